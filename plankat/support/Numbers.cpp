@@ -1,0 +1,149 @@
+#include "plankat/support/Numbers.h"
+
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace Plankat {
+
+std::string IntToStr(int64_t aValue) { return std::to_string(aValue); }
+
+bool TryHexToInt(std::string_view s, int64_t& aValue)
+{
+    if (s.empty() || s.size() > 16)
+        return false;
+    uint64_t v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        return false;
+    aValue = int64_t(v);
+    return true;
+}
+
+bool TryStrToInt(std::string_view s, int64_t& aValue)
+{
+    if (s.empty())
+        return false;
+    bool neg = false;
+    std::string_view body = s;
+    if (body[0] == '-' || body[0] == '+') {
+        neg = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    if (body.empty())
+        return false;
+    if (body[0] == '$' || (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X'))) {
+        int64_t v;
+        if (!TryHexToInt(body.substr(body[0] == '$' ? 1 : 2), v))
+            return false;
+        aValue = neg ? -v : v;
+        return true;
+    }
+    uint64_t v = 0;
+    auto r = std::from_chars(body.data(), body.data() + body.size(), v, 10);
+    if (r.ec != std::errc() || r.ptr != body.data() + body.size())
+        return false;
+    if (neg) {
+        if (v > uint64_t(std::numeric_limits<int64_t>::max()) + 1)
+            return false;
+        aValue = int64_t(0 - v);
+    } else {
+        if (v > uint64_t(std::numeric_limits<int64_t>::max()))
+            return false;
+        aValue = int64_t(v);
+    }
+    return true;
+}
+
+bool TryStrToInt(std::string_view s, int& aValue)
+{
+    int64_t v;
+    if (!TryStrToInt(s, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
+    aValue = int(v);
+    return true;
+}
+
+int64_t StrToInt64(std::string_view s)
+{
+    int64_t v;
+    if (!TryStrToInt(s, v))
+        throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+    return v;
+}
+
+int StrToInt(std::string_view s)
+{
+    int v;
+    if (!TryStrToInt(s, v))
+        throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+    return v;
+}
+
+bool TryStrToFloat(std::string_view aText, double& aValue)
+{
+    std::string s = Trim(aText);
+    if (s.empty())
+        return false;
+    for (char& c : s)
+        if (c == ',')
+            c = '.';
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    if (*b == '+')
+        ++b;
+    if (b == e)
+        return false;
+    double v;
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+        return false;
+    aValue = v;
+    return true;
+}
+
+double StrToFloat(std::string_view aText)
+{
+    double v;
+    if (!TryStrToFloat(aText, v))
+        throw EConvertError("'" + std::string(aText) + "' is not a valid floating point value");
+    return v;
+}
+
+std::string FloatToStr(double aValue)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    for (char& c : s)
+        if (c == 'e')
+            c = 'E';
+    // "%G" writes "1E+20"; the runtime library's general form writes "1E20".
+    size_t e = s.find('E');
+    if (e != std::string::npos) {
+        std::string mant = s.substr(0, e);
+        std::string exp = s.substr(e + 1);
+        bool neg = !exp.empty() && exp[0] == '-';
+        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-'))
+            exp.erase(0, 1);
+        while (exp.size() > 1 && exp[0] == '0')
+            exp.erase(0, 1);
+        s = mant + "E" + (neg ? "-" : "") + exp;
+    }
+    return s;
+}
+
+std::string FormatFixed(double aValue, int aDecimals)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::fixed, aDecimals);
+    if (r.ec != std::errc())
+        return FloatToStr(aValue);
+    return std::string(buf, r.ptr);
+}
+
+} // namespace Plankat

@@ -1,0 +1,103 @@
+#include "plankat/support/Codepage.h"
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Guid.h"
+#include "plankat/support/Numbers.h"
+#include "plankat/support/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace Plankat;
+
+TEST(Text, LatinOnlyCaseInsensitivity)
+{
+    EXPECT_TRUE(SameTextLatin("MetaAdmBorder", "METAADMBORDER"));
+    EXPECT_FALSE(SameTextLatin("Болото", "БОЛОТО")); // Cyrillic compares exactly
+    EXPECT_TRUE(SameTextLatin("Болото abc", "Болото ABC"));
+    EXPECT_LT(CompareTextLatin("abc", "ABD"), 0);
+    EXPECT_GT(CompareTextLatin("abcd", "ABC"), 0);
+    EXPECT_EQ(UpperCaseLatin("{abc-def}ы"), "{ABC-DEF}ы");
+}
+
+TEST(Text, UnicodeCasingAndTrim)
+{
+    EXPECT_EQ(AnsiUpperCase("Болото ёж abc"), "БОЛОТО ЁЖ ABC");
+    EXPECT_TRUE(AnsiSameText("Болото", "БОЛОТО"));
+    EXPECT_EQ(Trim("\t  x y \r\n"), "x y");
+    EXPECT_EQ(Utf8Length("Планкат"), 7u);
+    EXPECT_EQ(Utf8Left("Планкат", 4), "План");
+    EXPECT_TRUE(IsValidUtf8("Планкат"));
+    EXPECT_FALSE(IsValidUtf8("\xCF\xEB"));
+}
+
+TEST(Text, FormatDirectives)
+{
+    EXPECT_EQ(Format("Ошибочный идентификатор объекта \"%s\"", {"X"}), "Ошибочный идентификатор объекта \"X\"");
+    EXPECT_EQ(Format("%d-%.3d-%x-%X", {5, 7, 255, 255}), "5-007-ff-FF");
+    EXPECT_EQ(Format("%9.8f|%.2f", {1.5, 2.0}), "1.50000000|2.00");
+    EXPECT_EQ(Format("%1:s %0:s %s", {"a", "b", "c"}), "b a b");
+    EXPECT_EQ(Format("%-4s|%4s|%%", {"ab", "cd"}), "ab  |  cd|%");
+    EXPECT_THROW(Format("%d", {"text"}), EConvertError);
+    EXPECT_THROW(Format("%s %s", {"one"}), EConvertError);
+}
+
+TEST(Codepage, Cp1251RoundTripKeepsCyrillic)
+{
+    const std::string text = "Планкат: Классификатор Ёё №";
+    std::string bytes = Utf8ToCp1251(text);
+    EXPECT_EQ(bytes.size(), Utf8Length(text));
+    EXPECT_EQ((unsigned char)bytes[0], 0xCF); // П
+    EXPECT_EQ(Cp1251ToUtf8(bytes), text);
+    EXPECT_EQ(Utf8ToCp1251("日本"), "??");
+    EXPECT_EQ(Cp866ToUtf8("\x8F\xAB\xA0\xAD"), "План");
+}
+
+TEST(Codepage, ShortStringsAreCutToCapacity)
+{
+    unsigned char buf[32];
+    WriteShortString(buf, sizeof buf, "Планкат");
+    EXPECT_EQ(buf[0], 7);
+    EXPECT_EQ(ReadShortString(buf, sizeof buf), "Планкат");
+    WriteShortString(buf, sizeof buf, std::string(40, 'x'));
+    EXPECT_EQ(buf[0], 31);
+    EXPECT_EQ(ReadShortString(buf, sizeof buf), std::string(31, 'x'));
+}
+
+TEST(Guid, ParseAndFormat)
+{
+    TGUID g;
+    ASSERT_TRUE(TryStringToGUID("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}", g));
+    EXPECT_EQ(g.D1, 0x0a1b2c3du);
+    EXPECT_EQ(g.D4[0], 0x82);
+    EXPECT_EQ(GUIDToString(g), "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+    for (const char* bad : {"", "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F}", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9",
+                            "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FZ}", "{0A1B2C3D+4E5F-6071-8293-A4B5C6D7E8F9}"})
+        EXPECT_FALSE(TryStringToGUID(bad, g)) << bad;
+    EXPECT_THROW(StringToGUID("nope"), EConvertError);
+    TGUID a = NewGUID(), b = NewGUID();
+    EXPECT_FALSE(a == b);
+    EXPECT_EQ(StringToGUID(GUIDToString(a)), a);
+}
+
+TEST(Numbers, IntegerAndFloatForms)
+{
+    EXPECT_EQ(StrToInt("-42"), -42);
+    EXPECT_EQ(StrToInt("$FF"), 255);
+    int v;
+    for (const char* bad : {"", " 1", "1 ", "1.0", "abc", "99999999999"})
+        EXPECT_FALSE(TryStrToInt(bad, v)) << bad;
+    try {
+        StrToInt("x1");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'x1' is not a valid integer value");
+    }
+    EXPECT_DOUBLE_EQ(StrToFloat("1,25"), 1.25);
+    EXPECT_DOUBLE_EQ(StrToFloat(" -3.5e2 "), -350);
+    double d;
+    EXPECT_FALSE(TryStrToFloat("1.2.3", d));
+    EXPECT_FALSE(TryStrToFloat("nan", d));
+    EXPECT_EQ(FloatToStr(1.5), "1.5");
+    EXPECT_EQ(FloatToStr(0.1), "0.1");
+    EXPECT_EQ(FloatToStr(1e20), "1E20");
+    EXPECT_EQ(FormatFixed(2.5, 8), "2.50000000");
+}
