@@ -1,0 +1,12 @@
+#pragma once
+// Sub-commands of the `zemis` tool. Each takes the arguments after its group name
+// ("zemis db create x.zdb" -> RunDbCommand({"create", "x.zdb"})) and returns the exit code.
+#include <string>
+#include <vector>
+
+namespace Zemis {
+
+int RunAddonCommand(const std::vector<std::string>& anArgs);
+int RunDbCommand(const std::vector<std::string>& anArgs);
+
+} // namespace Zemis
