@@ -1,0 +1,111 @@
+#include "plankat/addon/PlankatAddon.h"
+
+#include "plankat/addon/VxErrors.h"
+#include "plankat/support/Text.h"
+
+namespace Plankat {
+
+const TGUID CLSID_PlankatAddon = {0x7E3A61C2, 0x48B9, 0x4D0F, {0xA5, 0xE1, 0x3C, 0x9B, 0x2D, 0x71, 0xF4, 0x06}};
+
+namespace {
+const char* const cAddonTitle = "Планкат";
+constexpr int32_t cAddonOptions = 12;
+constexpr int32_t cAddonSDKVersion = 260;
+const char* const cDatabaseConfigurationProperty = "Zemis.Database\\Configuration";
+} // namespace
+
+const std::vector<TPlankatMacro>& PlankatMacroTable()
+{
+    static const std::vector<TPlankatMacro> table = {
+        {1, "", "Классификатор\\Дерево показать/скрыть", "PlankatToggleTree", "PlankatToolbar"},
+        {2, "TamrelTestObjects", "Классификатор\\Тестирование объектов", "PlankatTestObjects", "PlankatToolbar"},
+        {0, "", "Классификатор\\-", "", ""},
+        {3, "TamrelBuildDbClassifier", "Классификатор\\Настройки\\Построить карты/слои", "", ""},
+        {5, "TamrelSaveLinks", "Классификатор\\Настройки\\Сохранить файл связей", "", ""},
+        {6, "TamrelLoadImages", "Классификатор\\Настройки\\Загрузить символы", "", ""},
+        {7, "TamrelSaveStatusStyles", "Классификатор\\Настройки\\Сохранить стили статуса", "", ""},
+        {0, "", "Классификатор\\Настройки\\-", "", ""},
+        {4, "TamrelRemoveDbClassifier", "Классификатор\\Настройки\\Удалить карты/слои", "", ""},
+        {0, "", "Классификатор\\Настройки\\-", "", ""},
+        {8, "TamrelTest", "Классификатор\\Настройки\\Тест", "", ""},
+    };
+    return table;
+}
+
+bool IsHiddenMacro(const std::string& aName)
+{
+    if (aName.empty())
+        return false;
+    for (const char* hidden : {"TamrelSaveLinks", "TamrelLoadImages", "TamrelSaveStatusStyles", "TamrelTest"})
+        if (SameTextLatin(aName, hidden))
+            return true;
+    return false;
+}
+
+TPlankatAddon::TPlankatAddon()
+    : TVxCustomAddon(CLSID_PlankatAddon, cAddonTitle, cAddonTitle, cAddonOptions, cAddonSDKVersion),
+      FAPIHelper(std::make_unique<TZemisAPIHelper>())
+{
+}
+
+TPlankatAddon::~TPlankatAddon()
+{
+    FComponents.Clear();
+    FAPIHelper.reset();
+}
+
+void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
+{
+    TVxCustomAddon::Initialize(aManager);
+    FZemisApp = GetZemisApplication();
+    SetParentWindowHandle(FZemisApp->MainWindow()->Handle());
+    FAPIHelper->LinkWithZemis(FZemisApp);
+    ReadDatabaseCoordinateReference();
+    FComponents.Initialize();
+}
+
+void TPlankatAddon::ReadDatabaseCoordinateReference()
+{
+    FDatabaseConfiguration.clear();
+    std::string bytes;
+    if (ReadDatabaseProperty(cDatabaseConfigurationProperty, bytes))
+        FDatabaseConfiguration = bytes;
+}
+
+void TPlankatAddon::Uninitialize()
+{
+    FComponents.Uninitialize();
+    FAPIHelper->LinkWithZemis(nullptr);
+    FZemisApp.reset();
+    TVxCustomAddon::Uninitialize();
+}
+
+void TPlankatAddon::GetMacroList(IVxMacroAttrsList* aList)
+{
+    for (const TPlankatMacro& m : PlankatMacroTable()) {
+        if (IsHiddenMacro(m.Name))
+            continue;
+        TVxMacroAttrs attrs{};
+        attrs.Command = m.Command;
+        attrs.Name.Set(m.Name);
+        attrs.Hint.Set("");
+        attrs.MenuPath.Set(m.MenuPath);
+        attrs.MenuShortCut = 0;
+        attrs.ToolbarName.Set(m.ToolbarName);
+        attrs.ToolbarGroup.Set(m.ToolbarGroup);
+        attrs.Bitmap = 0;
+        CheckVx(aList->Add(-1, &attrs));
+    }
+}
+
+void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
+{
+    // The commands' components are not part of this build yet: every command is accepted and does
+    // nothing.
+    (void)aCommand;
+    (void)aParams;
+}
+
+void TPlankatAddon::Notify(int32_t aCode, IVxParamsList* aParams) { (void)aCode; (void)aParams; }
+
+} // namespace Plankat

@@ -1,0 +1,55 @@
+#pragma once
+// The module's one add-on object: its attributes, its components, its start-up and shut-down steps
+// and the commands it offers in the host's menu.
+#include "plankat/addon/AddonComponent.h"
+#include "plankat/addon/VxCustomAddon.h"
+#include "plankat/host/ZemisAPIHelper.h"
+
+#include <memory>
+
+namespace Plankat {
+
+// The add-on's class identifier (also its registry key name).
+extern const TGUID CLSID_PlankatAddon;
+
+// One row of the macro table.
+struct TPlankatMacro {
+    int32_t Command;
+    const char* Name;
+    const char* MenuPath;
+    const char* ToolbarName;
+    const char* ToolbarGroup;
+};
+
+// The whole macro table in the order offered, hidden rows included.
+const std::vector<TPlankatMacro>& PlankatMacroTable();
+// Rows whose name is in the hidden list are never given to the host.
+bool IsHiddenMacro(const std::string& aName);
+
+class TPlankatAddon : public TVxCustomAddon {
+public:
+    TPlankatAddon();
+    ~TPlankatAddon() override;
+
+    void Initialize(IVxAddOnManager* aManager) override;
+    void Uninitialize() override;
+    void GetMacroList(IVxMacroAttrsList* aList) override;
+    void ExecuteMacro(int32_t aCommand, const std::string& aParams) override;
+    void Notify(int32_t aCode, IVxParamsList* aParams) override;
+
+    TZemisAPIHelper& APIHelper() { return *FAPIHelper; }
+    TAddonComponentList& Components() { return FComponents; }
+    const ZPtr<IZemisApplication>& ZemisApp() const { return FZemisApp; }
+    // The raw database configuration read at start-up (empty when the database has none).
+    const std::string& DatabaseConfiguration() const { return FDatabaseConfiguration; }
+
+private:
+    void ReadDatabaseCoordinateReference();
+
+    ZPtr<IZemisApplication> FZemisApp;
+    std::unique_ptr<TZemisAPIHelper> FAPIHelper;
+    TAddonComponentList FComponents;
+    std::string FDatabaseConfiguration;
+};
+
+} // namespace Plankat

@@ -1,0 +1,241 @@
+// The add-on frame driven through the add-on interface by the host's own add-on manager.
+#include "plankat/addon/PlankatAddon.h"
+#include "plankat/addon/Registration.h"
+#include "plankat/addon/VxAddonFactory.h"
+#include "plankat/addon/VxErrors.h"
+#include "plankat/addon/VxMacroAttrsList.h"
+#include "zemis/addons/AddOnManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Plankat;
+
+namespace {
+
+const TGUID cTestClsID = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+
+// An add-on whose commands fail with a given message.
+class TFailingAddon : public TVxCustomAddon {
+public:
+    TFailingAddon() : TVxCustomAddon(cTestClsID, "Тест", "Тестовое расширение", 0, 260) {}
+    void ExecuteMacro(int32_t, const std::string& aParams) override { throw EPlankatAddonException(aParams + aParams); }
+};
+
+TVxPtr<IVxAddOn> CreateProxy(const TGUID& aClsID)
+{
+    TVxPtr<IVxClassFactory> factory;
+    EXPECT_EQ(VxGetClassObject(aClsID, IID::IClassFactory, factory.OutVoid()), S_OK);
+    TVxPtr<IVxAddOn> addon;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID::IVxAddOn, addon.OutVoid()), S_OK);
+    return addon;
+}
+
+TVxPtr<Zemis::TAddOnManager> NewManager()
+{
+    return TVxPtr<Zemis::TAddOnManager>::Attach(Zemis::TAddOnManager::New(nullptr, nullptr, ""));
+}
+
+std::string TempRegistry(const std::string& aName)
+{
+    auto p = std::filesystem::temp_directory_path() / ("plankat-test-" + aName + "-" + std::to_string(getpid()) + ".xml");
+    std::filesystem::remove(p);
+    return p.string();
+}
+
+} // namespace
+
+TEST(AddonRegistration, KeysForApplicationIdsAndActiveValues)
+{
+    TPlankatAddon addon;
+    TRegistry registry(TempRegistry("reg"));
+    const std::string clsid = GUIDToString(CLSID_PlankatAddon);
+
+    struct Case {
+        const char* AppId;
+        int32_t Active;
+        std::string Key;
+        const char* Expected;
+    } cases[] = {
+        {nullptr, 1, "\\Software\\Kelvo\\GIS\\AddOns\\" + clsid, "1"},
+        {"", 0, "\\Software\\Kelvo\\GIS\\AddOns\\" + clsid, "0"},
+        {"abc", 7, "\\Software\\Kelvo\\GIS\\AppliedAddOns\\abc\\" + clsid, "1"},
+        {"\\abc\\", -1, "\\Software\\Kelvo\\GIS\\AppliedAddOns\\abc\\" + clsid, "1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddOnRegistryKey(c.AppId, CLSID_PlankatAddon), c.Key);
+        ASSERT_EQ(VxRegisterAddOns(registry, c.AppId, c.Active), S_OK);
+        std::string hint, active;
+        ASSERT_TRUE(registry.ReadString(TRegistryRoot::rrLocalMachine, c.Key, "", hint)) << c.Key;
+        EXPECT_EQ(hint, "Планкат");
+        ASSERT_TRUE(registry.ReadString(TRegistryRoot::rrLocalMachine, c.Key, "Active", active));
+        EXPECT_EQ(active, c.Expected) << c.Key;
+    }
+
+    ASSERT_EQ(VxRegisterServer(registry, "/opt/x/libplankat.so"), S_OK);
+    std::string path, model;
+    std::string server = "CLSID\\" + clsid + "\\InprocServer32";
+    ASSERT_TRUE(registry.ReadString(TRegistryRoot::rrClassesRoot, server, "", path));
+    EXPECT_EQ(path, "/opt/x/libplankat.so");
+    ASSERT_TRUE(registry.ReadString(TRegistryRoot::rrClassesRoot, server, "ThreadingModel", model));
+    EXPECT_EQ(model, "Single");
+    ASSERT_EQ(VxUnregisterServer(registry), S_OK);
+    EXPECT_FALSE(registry.KeyExists(TRegistryRoot::rrClassesRoot, "CLSID\\" + clsid));
+    std::filesystem::remove(registry.FileName());
+}
+
+TEST(AddonRegistration, UnwritableRegistryFailsWithoutThrowing)
+{
+    TPlankatAddon addon;
+    TRegistry registry("/proc/no-such-dir/registry.xml");
+    EXPECT_EQ(VxRegisterAddOns(registry, nullptr, 1), E_FAIL);
+}
+
+TEST(AddonProxy, FailureIsReportedCutTo255WithHintAsSource)
+{
+    TFailingAddon addon;
+    auto manager = NewManager();
+    TVxPtr<IVxAddOn> proxy = CreateProxy(cTestClsID);
+    ASSERT_EQ(proxy->Initialize(manager.Get()), S_OK);
+
+    TVxString params{};
+    params.Set(std::string(300, 'x')); // the record itself holds 255
+    EXPECT_EQ(proxy->ExecuteMacro(5, &params), E_FAIL);
+    ASSERT_EQ(manager->ReportedErrors().size(), 1u);
+    EXPECT_EQ(manager->ReportedErrors()[0].Source, "Тестовое расширение");
+    EXPECT_EQ(manager->ReportedErrors()[0].Message, std::string(255, 'x'));
+
+    // A longer message raised inside the add-on is cut the same way on the way out.
+    manager->ClearReportedErrors();
+    ReportVxError("Тестовое расширение", std::string(300, 'y') + "ы");
+    EXPECT_EQ(manager->ReportedErrors()[0].Message, std::string(255, 'y'));
+    EXPECT_EQ(VxLastErrorText(), std::string(255, 'y') + ". [Тестовое расширение]");
+
+    EXPECT_EQ(proxy->Uninitialize(), S_OK);
+    // Without an error interface nothing is reported and the call still fails.
+    params.Set("boom");
+    EXPECT_EQ(proxy->ExecuteMacro(5, &params), E_FAIL);
+    EXPECT_EQ(manager->ReportedErrors().size(), 1u);
+    EXPECT_EQ(VxLastErrorText(), "");
+}
+
+TEST(AddonProxy, ProxyOutlivingItsAddonAnswersUnexpected)
+{
+    TVxPtr<IVxAddOn> proxy;
+    {
+        TFailingAddon addon;
+        proxy = CreateProxy(cTestClsID);
+        EXPECT_EQ(VxCanUnloadNow(), S_FALSE);
+    }
+    TVxAddOnAttrs attrs{};
+    EXPECT_EQ(proxy->GetAttrs(&attrs), E_UNEXPECTED);
+    proxy.Reset();
+    EXPECT_EQ(VxCanUnloadNow(), S_OK);
+}
+
+TEST(AddonComponents, InitializeInOrderUninitializeInReverse)
+{
+    std::string log;
+    struct TLogComponent : TAddonComponent {
+        TLogComponent(std::string& aLog, char aName) : FLog(aLog), FName(aName) {}
+        void Initialize() override { FLog += FName; }
+        void Uninitialize() override { FLog += char(tolower(FName)); }
+        std::string& FLog;
+        char FName;
+    };
+    TAddonComponentList list;
+    for (char c : {'A', 'B', 'C'})
+        list.Add(std::make_shared<TLogComponent>(log, c));
+    list.Initialize();
+    list.Uninitialize();
+    EXPECT_EQ(log, "ABCcba");
+}
+
+TEST(MacroAttrsList, InsertAppendClearAndBadIndex)
+{
+    auto manager = NewManager();
+    SetVxErrorInfo(manager.Get());
+    TVxPtr<IVxMacroAttrsList> list(new IVxMacroAttrsListImp);
+    EXPECT_EQ(list->Clear(), S_OK); // empty list: nothing happens
+    auto add = [&](int32_t anIndex, int32_t aCommand) {
+        TVxMacroAttrs m{};
+        m.Command = aCommand;
+        return list->Add(anIndex, &m);
+    };
+    ASSERT_EQ(add(-1, 1), S_OK);
+    ASSERT_EQ(add(-1, 2), S_OK);
+    ASSERT_EQ(add(0, 3), S_OK);
+    ASSERT_EQ(add(1, 4), S_OK);
+    int32_t count = 0;
+    ASSERT_EQ(list->GetCount(&count), S_OK);
+    std::vector<int32_t> commands;
+    for (int32_t i = 0; i < count; ++i) {
+        TVxMacroAttrs m{};
+        ASSERT_EQ(list->GetItem(i, &m), S_OK);
+        commands.push_back(m.Command);
+    }
+    EXPECT_EQ(commands, (std::vector<int32_t>{3, 4, 1, 2}));
+
+    TVxMacroAttrs m{};
+    EXPECT_EQ(list->GetItem(4, &m), E_FAIL);
+    EXPECT_EQ(add(9, 5), E_FAIL);
+    ASSERT_EQ(manager->ReportedErrors().size(), 2u);
+    EXPECT_EQ(manager->ReportedErrors()[0].Source, "Список макросов");
+    EXPECT_EQ(list->Clear(), S_OK);
+    ASSERT_EQ(list->GetCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    SetVxErrorInfo(nullptr);
+}
+
+TEST(PlankatAddon, AttributesAndOfferedMacros)
+{
+    TPlankatAddon addon;
+    TVxPtr<IVxAddOn> proxy = CreateProxy(CLSID_PlankatAddon);
+    TVxAddOnAttrs attrs{};
+    ASSERT_EQ(proxy->GetAttrs(&attrs), S_OK);
+    EXPECT_EQ(attrs.Name.Get(), "Планкат");
+    EXPECT_EQ(attrs.Name.Bytes[0], 7); // seven single-byte characters
+    EXPECT_EQ(attrs.Hint.Get(), "Планкат");
+    EXPECT_EQ(attrs.Options, 12);
+    EXPECT_EQ(attrs.SDKVersion, 260);
+    EXPECT_EQ(attrs.ClsID, CLSID_PlankatAddon);
+
+    TVxPtr<IVxMacroAttrsList> list;
+    ASSERT_EQ(proxy->GetMacroList(list.Out()), S_OK);
+    int32_t count = 0;
+    ASSERT_EQ(list->GetCount(&count), S_OK);
+    std::vector<int32_t> commands;
+    for (int32_t i = 0; i < count; ++i) {
+        TVxMacroAttrs m{};
+        ASSERT_EQ(list->GetItem(i, &m), S_OK);
+        commands.push_back(m.Command);
+        EXPECT_FALSE(IsHiddenMacro(m.Name.Get()));
+        EXPECT_EQ(m.Hint.Get(), "");
+        EXPECT_EQ(m.Bitmap, 0);
+    }
+    EXPECT_EQ(commands, (std::vector<int32_t>{1, 2, 0, 3, 0, 4, 0}));
+    TVxMacroAttrs first{};
+    ASSERT_EQ(list->GetItem(0, &first), S_OK);
+    EXPECT_EQ(first.MenuPath.Get(), "Классификатор\\Дерево показать/скрыть");
+    EXPECT_EQ(first.ToolbarName.Get(), "PlankatToggleTree");
+    EXPECT_EQ(first.ToolbarGroup.Get(), "PlankatToolbar");
+    EXPECT_TRUE(IsHiddenMacro("tamrelsavelinks"));
+    EXPECT_FALSE(IsHiddenMacro(""));
+
+    for (int32_t command : {0, 9, 5})
+        EXPECT_EQ(proxy->ExecuteMacro(command, nullptr), S_OK);
+}
+
+TEST(PlankatAddon, HostWithoutAutomationRootFailsInitialize)
+{
+    TPlankatAddon addon;
+    auto manager = NewManager(); // no automation root behind it
+    TVxPtr<IVxAddOn> proxy = CreateProxy(CLSID_PlankatAddon);
+    EXPECT_EQ(proxy->Initialize(manager.Get()), E_FAIL);
+    ASSERT_EQ(manager->ReportedErrors().size(), 1u);
+    EXPECT_EQ(manager->ReportedErrors()[0].Message, "Interface not supported");
+    EXPECT_EQ(manager->ReportedErrors()[0].Source, "Планкат");
+    SetVxErrorInfo(nullptr);
+}

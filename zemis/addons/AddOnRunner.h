@@ -1,0 +1,23 @@
+#pragma once
+// Runs the registered active add-ons the way the host does: create each add-on object, read its
+// attributes, initialise it with the add-on manager, read its macro list, execute the requested
+// macros, uninitialise it and unload its library; prints what it sees.
+#include "zemis/addons/AddOnManager.h"
+
+#include "plankat/support/Registry.h"
+
+#include <ostream>
+#include <vector>
+
+namespace Zemis {
+
+struct TAddOnRunOptions {
+    std::vector<int32_t> Macros;   // ExecuteMacro calls, in order
+    std::vector<int32_t> Notifies; // Notify calls after the macros
+};
+
+// Returns the number of failed add-on calls (0 when everything succeeded).
+int RunAddOns(const Plankat::TRegistry& aRegistry, TAddOnManager* aManager, const TAddOnRunOptions& anOptions,
+              std::ostream& anOut);
+
+} // namespace Zemis

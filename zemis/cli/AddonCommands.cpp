@@ -1,0 +1,132 @@
+#include "zemis/cli/Commands.h"
+
+#include "zemis/addons/AddOnLibrary.h"
+#include "zemis/addons/AddOnRunner.h"
+#include "zemis/db/ZemisHost.h"
+#include "zemis/registry/AddOnRegistry.h"
+
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Numbers.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace Zemis {
+
+using namespace Plankat;
+
+namespace {
+
+struct TArgs {
+    std::vector<std::string> Positional;
+    std::string AppId;
+    std::string Db;
+    bool Inactive = false;
+    TAddOnRunOptions Run;
+};
+
+TArgs ParseArgs(const std::vector<std::string>& anArgs)
+{
+    TArgs r;
+    for (size_t i = 0; i < anArgs.size(); ++i) {
+        const std::string& a = anArgs[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= anArgs.size())
+                throw Exception("option " + a + " needs a value");
+            return anArgs[++i];
+        };
+        if (a == "--app-id")
+            r.AppId = value();
+        else if (a == "--db")
+            r.Db = value();
+        else if (a == "--inactive")
+            r.Inactive = true;
+        else if (a == "--macro")
+            r.Run.Macros.push_back(StrToInt(value()));
+        else if (a == "--notify")
+            r.Run.Notifies.push_back(StrToInt(value()));
+        else if (a.size() > 1 && a[0] == '-')
+            throw Exception("unknown option " + a);
+        else
+            r.Positional.push_back(a);
+    }
+    return r;
+}
+
+std::string AbsolutePath(const std::string& aPath)
+{
+    return std::filesystem::absolute(aPath).lexically_normal().string();
+}
+
+int Register(const TArgs& a)
+{
+    if (a.Positional.size() != 1)
+        throw Exception("addon register needs one library");
+    TAddOnLibrary library(AbsolutePath(a.Positional[0]));
+    HRESULT hr = library.RegisterServer();
+    if (Failed(hr))
+        throw Exception("DllRegisterServer failed: " + HResultText(hr));
+    hr = library.RegisterAddOn(a.AppId, !a.Inactive);
+    if (Failed(hr))
+        throw Exception("VxDllRegisterAddOn failed: " + HResultText(hr));
+    std::cout << "registered " << library.Path() << "\n";
+    return 0;
+}
+
+int Unregister(const TArgs& a)
+{
+    if (a.Positional.size() != 1)
+        throw Exception("addon unregister needs one library");
+    TAddOnLibrary library(AbsolutePath(a.Positional[0]));
+    TRegistry registry;
+    RemoveAddOnsOfLibrary(registry, library.Path());
+    HRESULT hr = library.UnregisterServer();
+    if (Failed(hr))
+        throw Exception("DllUnregisterServer failed: " + HResultText(hr));
+    std::cout << "unregistered " << library.Path() << "\n";
+    return 0;
+}
+
+int List(const TArgs& a)
+{
+    TRegistry registry;
+    for (const TRegisteredAddOn& r : ListAddOns(registry, a.AppId))
+        std::cout << r.ClsID << "\t" << r.Hint << "\t" << (r.Active ? "active" : "inactive") << "\t"
+                  << (r.Library.empty() ? "-" : r.Library) << "\n";
+    return 0;
+}
+
+int Run(const TArgs& a)
+{
+    if (a.Db.empty())
+        throw Exception("addon run needs --db FILE");
+    auto host = TZemisHost::Open(a.Db);
+    TVxPtr<TAddOnManager> manager = TVxPtr<TAddOnManager>::Attach(TAddOnManager::New(
+        host->Application(),
+        [host](const std::string& aName, std::string& aBytes) { return host->GetDatabaseProperty(aName, aBytes); },
+        a.Db));
+    TRegistry registry;
+    int failures = RunAddOns(registry, manager.Get(), a.Run, std::cout);
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int RunAddonCommand(const std::vector<std::string>& anArgs)
+{
+    if (anArgs.empty())
+        throw Exception("addon needs a command: register, unregister, list or run");
+    std::string cmd = anArgs[0];
+    TArgs a = ParseArgs(std::vector<std::string>(anArgs.begin() + 1, anArgs.end()));
+    if (cmd == "register")
+        return Register(a);
+    if (cmd == "unregister")
+        return Unregister(a);
+    if (cmd == "list")
+        return List(a);
+    if (cmd == "run")
+        return Run(a);
+    throw Exception("unknown addon command " + cmd);
+}
+
+} // namespace Zemis

@@ -1,0 +1,43 @@
+// zemis: the host's command-line tool.
+#include "zemis/cli/Commands.h"
+
+#include <clocale>
+#include <exception>
+#include <iostream>
+
+namespace {
+void Usage()
+{
+    std::cerr << "usage:\n"
+                 "  zemis addon register LIB [--app-id ID] [--inactive]\n"
+                 "  zemis addon unregister LIB\n"
+                 "  zemis addon list [--app-id ID]\n"
+                 "  zemis addon run --db FILE [--macro N]... [--notify N]...\n"
+                 "  zemis db create FILE\n"
+                 "  zemis db info FILE\n"
+                 "  zemis db object FILE ID\n";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        Usage();
+        return args.empty() ? 2 : 0;
+    }
+    std::string group = args[0];
+    args.erase(args.begin());
+    try {
+        if (group == "addon")
+            return Zemis::RunAddonCommand(args);
+        if (group == "db")
+            return Zemis::RunDbCommand(args);
+    } catch (const std::exception& e) {
+        std::cerr << "zemis: " << e.what() << "\n";
+        return 1;
+    }
+    Usage();
+    return 2;
+}
