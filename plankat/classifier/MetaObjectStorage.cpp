@@ -1,0 +1,99 @@
+#include "plankat/classifier/MetaObjectStorage.h"
+
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Text.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Plankat {
+
+namespace {
+
+std::ifstream OpenRead(const std::string& aFileName)
+{
+    std::ifstream in(aFileName, std::ios::binary);
+    if (!in)
+        throw EInOutError(Format("Не удалось открыть файл \"%s\"", {aFileName}));
+    return in;
+}
+
+} // namespace
+
+TMetaObjectStorage::TMetaObjectStorage(TZemisAPIHelper* anAPIHelper)
+    : TZemisAddonComponent(anAPIHelper), FClassifier(std::make_shared<TClassifier>()),
+      FClassifierMap(std::make_shared<TZemisClassifierMap>(anAPIHelper, FClassifier.get()))
+{
+}
+
+TMetaObjectStorage::~TMetaObjectStorage()
+{
+    FClassifierMap->FClassifier = nullptr;
+}
+
+void TMetaObjectStorage::LoadFromResource(const std::string& aResourceName)
+{
+    auto package = TClassifierFile::OpenFromResource(aResourceName);
+    LoadPackage(*package);
+}
+
+void TMetaObjectStorage::LoadFromStream(std::istream& aStream)
+{
+    auto package = TClassifierFile::OpenFromStream(aStream);
+    LoadPackage(*package);
+}
+
+void TMetaObjectStorage::LoadFromFolder(const std::string& aFolderPath)
+{
+    auto package = TClassifierFile::OpenFromFolder(aFolderPath);
+    LoadPackage(*package);
+}
+
+void TMetaObjectStorage::LoadFromFile(const std::string& aFileName)
+{
+    auto package = TClassifierFile::OpenFromFile(aFileName);
+    LoadPackage(*package);
+}
+
+void TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
+{
+    FClassifier->Clear();
+    auto classifierStream = aPackage.TryLoadClassifierStream();
+    auto refBooksStream = aPackage.TryLoadRefBooksStream();
+    auto mapperStream = aPackage.TryLoadMapperStream();
+    auto stylesStream = aPackage.TryLoadClassifierStylesStream();
+    if (!classifierStream || !refBooksStream)
+        return;
+    FClassifier->LoadClassesFromStream(*classifierStream);
+    FClassifier->LoadRefBooksFromStream(*refBooksStream);
+    if (FAPIHelper && mapperStream) {
+        FClassifierMap->LoadFromStream(*mapperStream);
+        FClassifierMap->LinkClassifierWithZemis();
+    }
+    // Class style sets have no reader yet: the member is not read.
+    (void)stylesStream;
+}
+
+void TMetaObjectStorage::LoadClassifierFromFile(const std::string& aFileName)
+{
+    auto in = OpenRead(aFileName);
+    LoadClassifierFromStream(in);
+}
+
+void TMetaObjectStorage::LoadClassifierFromStream(std::istream& aStream)
+{
+    FClassifier->LoadClassesFromStream(aStream);
+}
+
+void TMetaObjectStorage::LoadRefBooksFromFile(const std::string& aFileName)
+{
+    auto in = OpenRead(aFileName);
+    LoadRefBooksFromStream(in);
+}
+
+void TMetaObjectStorage::LoadRefBooksFromStream(std::istream& aStream)
+{
+    FClassifier->LoadRefBooksFromStream(aStream);
+}
+
+} // namespace Plankat

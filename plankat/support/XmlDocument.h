@@ -1,0 +1,57 @@
+#pragma once
+// DOM reading and writing of the module's XML files over libxml2. Parsing honours the encoding given
+// by the document's declaration or byte-order mark and never touches the network or expands external
+// entities. Element and attribute names are compared exactly.
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Plankat {
+
+class TXmlDocument {
+public:
+    TXmlDocument() = default;
+    // Parses a whole document. Text that is empty or blank gives a document without element; anything
+    // else that does not parse raises EXmlError naming aSourceName, the line and the parser's message.
+    static TXmlDocument Parse(std::string_view aBytes, std::string_view aSourceName);
+    // A new document with version "1.0" and a document element of the given name.
+    static TXmlDocument Create(const char* aRootName);
+
+    // The document element, or nullptr.
+    xmlNodePtr Root() const;
+    // The document as UTF-8 text with the declaration (encoding "utf-8") and indentation.
+    std::string SaveToString() const;
+
+private:
+    struct TFree {
+        void operator()(xmlDoc* aDoc) const { xmlFreeDoc(aDoc); }
+    };
+    std::unique_ptr<xmlDoc, TFree> FDoc;
+};
+
+namespace Xml {
+
+// True for an element node of exactly that name.
+bool IsElement(xmlNodePtr aNode, const char* aName);
+// The first child element of that name, or nullptr.
+xmlNodePtr FirstChild(xmlNodePtr aNode, const char* aName);
+// The next sibling element after aNode with that name, or nullptr.
+xmlNodePtr NextSibling(xmlNodePtr aNode, const char* aName);
+// The attribute's value; the empty text when it is absent.
+std::string Attribute(xmlNodePtr aNode, const char* aName);
+bool HasAttribute(xmlNodePtr aNode, const char* aName);
+
+xmlNodePtr AddChild(xmlNodePtr aParent, const char* aName);
+void SetAttribute(xmlNodePtr aNode, const char* aName, std::string_view aValue);
+
+// Calls aHandler(xmlNodePtr) for every child element named aName, in document order.
+template <class F> void ForEachChild(xmlNodePtr aNode, const char* aName, F&& aHandler)
+{
+    for (xmlNodePtr n = FirstChild(aNode, aName); n; n = NextSibling(n, aName))
+        aHandler(n);
+}
+
+} // namespace Xml
+} // namespace Plankat
