@@ -23,6 +23,9 @@ std::string ErrorText(zip_error_t& anError)
 
 TZipReader::TZipReader(std::string aBytes) : FBytes(std::move(aBytes))
 {
+    // libzip takes zero bytes for an empty archive; a package of zero bytes is no archive at all.
+    if (FBytes.empty())
+        throw EInOutError("Ошибка открытия ZIP-архива: нет данных");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(FBytes.data(), FBytes.size(), 0, &error);

@@ -1,0 +1,288 @@
+// Classifier packages: ZIP archives (names, encodings, damage), folders, streams, the storage's load
+// algorithm and the embedded default package.
+#include "ClassifierFixtures.h"
+
+#include "plankat/classifier/ClassifierStats.h"
+#include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/support/Codepage.h"
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Resources.h"
+#include "plankat/support/ZipReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Plankat;
+using namespace ClassifierTest;
+
+namespace {
+
+const std::string kClassifierName = "ПЛАНКАТ.xml";
+const std::string kRefBooksName = "РЕЕСТР_СЛОВАРЕЙ_10.xml";
+
+size_t SectionCount(const TMetaObjectStorage& aStorage)
+{
+    return aStorage.FClassifier->FClassses.FClassses.Count();
+}
+
+std::string LoadError(TMetaObjectStorage& aStorage, const std::string& aBytes)
+{
+    std::istringstream in(aBytes);
+    try {
+        aStorage.LoadFromStream(in);
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+void WriteFile(const std::string& aPath, const std::string& aBytes)
+{
+    std::ofstream out(aPath, std::ios::binary);
+    out << aBytes;
+}
+
+// Little-endian field of a ZIP header.
+void Put32(std::string& aBytes, size_t anOffset, uint32_t aValue)
+{
+    for (int i = 0; i < 4; ++i)
+        aBytes[anOffset + i] = char((aValue >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+TEST(Package, MemberNamesMatchInAnyLatinCaseAndCp866WithoutFlag)
+{
+    // ".XML" instead of ".xml"; the registry's name stored in CP866 without the UTF-8 flag.
+    std::string bytes = MakeZip({{"ПЛАНКАТ.XML", kClassifierXml},
+                                 {Utf8ToCp1251("x"), "unrelated"},
+                                 {FromUtf8("РЕЕСТР_СЛОВАРЕЙ_10.Xml", "ibm-866"), kRefBooksXml, false}});
+    TZipReader zip(bytes);
+    EXPECT_EQ(zip.EntryName(2), "РЕЕСТР_СЛОВАРЕЙ_10.Xml");
+    ASSERT_TRUE(zip.Locate("реестр_словарей_10.xml") == std::nullopt); // Cyrillic case must match
+    ASSERT_TRUE(zip.Locate(kRefBooksName).has_value());
+
+    TMetaObjectStorage storage(nullptr);
+    EXPECT_EQ(LoadError(storage, bytes), "<no error>");
+    EXPECT_EQ(SectionCount(storage), 1u);
+    EXPECT_EQ(storage.FClassifier->FRefBooks.FRefBooks.Count(), 2u);
+}
+
+TEST(Package, MissingMembers)
+{
+    TMetaObjectStorage storage(nullptr);
+    // Without the registry nothing is loaded, and what was loaded before is gone.
+    ASSERT_EQ(LoadError(storage, MakePackage()), "<no error>");
+    ASSERT_EQ(SectionCount(storage), 1u);
+    EXPECT_EQ(LoadError(storage, MakeZip({{kClassifierName, kClassifierXml}})), "<no error>");
+    EXPECT_EQ(SectionCount(storage), 0u);
+
+    // Without the link table every object keeps a null host link.
+    ASSERT_EQ(LoadError(storage, MakeZip({{kClassifierName, kClassifierXml}, {kRefBooksName, kRefBooksXml}})), "<no error>");
+    ASSERT_EQ(SectionCount(storage), 1u);
+    storage.FClassifier->FClassses.ForEachClass([](const TMetaClassPtr& c) { EXPECT_TRUE(IsNull(c->FZemisLink)); });
+}
+
+TEST(Package, StreamPositionedAnywhereIsReadFromItsStart)
+{
+    std::string bytes = MakePackage();
+    std::istringstream in(bytes);
+    in.seekg(std::streamoff(bytes.size() / 2));
+    TMetaObjectStorage storage(nullptr);
+    storage.LoadFromStream(in);
+    EXPECT_EQ(SectionCount(storage), 1u);
+
+    // At the end, with the eof flag set.
+    in.seekg(0, std::ios::end);
+    in.get();
+    storage.LoadFromStream(in);
+    EXPECT_EQ(SectionCount(storage), 1u);
+}
+
+TEST(Package, FoldersWithAndWithoutTrailingSeparator)
+{
+    std::string dir = MakeTempDir("folder");
+    WriteFile(dir + "/" + kClassifierName, kClassifierXml);
+    WriteFile(dir + "/" + kRefBooksName, kRefBooksXml);
+    for (const std::string& path : {dir, dir + "/"}) {
+        TMetaObjectStorage storage(nullptr);
+        storage.LoadFromFolder(path);
+        EXPECT_EQ(SectionCount(storage), 1u) << path;
+    }
+    auto folder = TClassifierFile::OpenFromFolder(dir);
+    EXPECT_EQ(folder->TryLoadMapperStream(), nullptr);
+
+    // A ZIP file by name, with an environment variable in it.
+    WriteFile(dir + "/package.zip", MakePackage());
+    setenv("PLANKAT_TEST_PACKAGE_DIR", dir.c_str(), 1);
+    TMetaObjectStorage storage(nullptr);
+    storage.LoadFromFile("${PLANKAT_TEST_PACKAGE_DIR}/package.zip");
+    EXPECT_EQ(SectionCount(storage), 1u);
+    EXPECT_THROW(storage.LoadFromFile(dir + "/absent.zip"), EInOutError);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Package, BadArchivesFailClearlyAndLeaveTheClassifierEmpty)
+{
+    std::string good = MakePackage();
+    std::string notXml = MakeZip({{kClassifierName, "\x89PNG not xml at all"}, {kRefBooksName, kRefBooksXml}});
+    struct {
+        const char* Name;
+        std::string Bytes;
+        const char* MessagePart;
+    } cases[] = {
+        {"not a zip", "this is plain text, not an archive", "ZIP"},
+        {"empty", "", "ZIP"},
+        {"truncated", good.substr(0, good.size() / 2), "ZIP"},
+        {"truncated directory", good.substr(0, good.size() - 10), "ZIP"},
+        {"member not xml", notXml, "ПЛАНКАТ.xml"},
+    };
+    for (const auto& c : cases) {
+        TMetaObjectStorage storage(nullptr);
+        ASSERT_EQ(LoadError(storage, good), "<no error>");
+        std::string message = LoadError(storage, c.Bytes);
+        EXPECT_NE(message.find(c.MessagePart), std::string::npos) << c.Name << ": " << message;
+        EXPECT_EQ(SectionCount(storage), 0u) << c.Name;
+    }
+}
+
+TEST(Package, ClaimedSizesAreNotTrusted)
+{
+    // A stored member of 5 bytes whose headers claim 1 GB.
+    std::string bytes = MakeZip({{kClassifierName, "<X/>\n", true, false}});
+    size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    Put32(bytes, 18, 1000000000);           // local header: compressed size
+    Put32(bytes, 22, 1000000000);           // local header: uncompressed size
+    Put32(bytes, central + 20, 1000000000); // central directory: compressed size
+    Put32(bytes, central + 24, 1000000000); // central directory: uncompressed size
+    try {
+        TZipReader zip(bytes);
+        EXPECT_THROW(zip.Read(0), EInOutError);
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("ZIP"), std::string::npos);
+    }
+
+    // A deflated member larger than the reader's limit: refused once the limit is passed.
+    std::string big(2 << 20, 'a');
+    TZipReader zip(MakeZip({{"big.xml", big}}));
+    EXPECT_EQ(zip.Read(0).size(), big.size());
+    try {
+        zip.Read(0, 1 << 20);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("big.xml"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Package, ErrorsInTheRegistryKeepTheClassesRead)
+{
+    std::string bytes = MakeZip({{kClassifierName, kClassifierXml}, {kRefBooksName, "<R><Справочник name='A'>"}});
+    TMetaObjectStorage storage(nullptr);
+    std::string message = LoadError(storage, bytes);
+    EXPECT_NE(message.find(kRefBooksName), std::string::npos) << message;
+    EXPECT_EQ(SectionCount(storage), 1u);
+    EXPECT_TRUE(storage.FClassifier->FRefBooks.FRefBooks.Empty());
+}
+
+TEST(DefaultPackage, IsEmbeddedAndHoldsTheFederalClassifier)
+{
+    TMetaObjectStorage storage(nullptr);
+    storage.LoadFromResource("DEFAULT_CLASSIFIER");
+    auto package = TClassifierFile::OpenFromResource("DEFAULT_CLASSIFIER");
+    auto stats = TClassifierStats::Collect(*storage.FClassifier, *package);
+    EXPECT_EQ(stats.Sections, 18u);
+    EXPECT_EQ(stats.Subsections, 96u);
+    EXPECT_EQ(stats.Classes, 494u);
+    EXPECT_EQ(stats.Tables, 96u);
+    EXPECT_EQ(stats.Fields, 1344u);
+    EXPECT_EQ(stats.MandatoryFields, 192u);
+    EXPECT_EQ(stats.RefBooks, 156u);
+    EXPECT_EQ(stats.Values, 1486u);
+    EXPECT_EQ(stats.Links, 0u);
+    EXPECT_THROW(storage.LoadFromResource("NO_SUCH_RESOURCE"), EPlankatAddonException);
+
+    // The same bytes as the archive packed at build time.
+    std::string zip = ReadFile(PLANKAT_DEFAULT_CLASSIFIER_ZIP);
+    EXPECT_EQ(*FindResource("DEFAULT_CLASSIFIER"), zip);
+    TZipReader reader(zip);
+    ASSERT_EQ(reader.Count(), 4u);
+    EXPECT_TRUE(reader.Locate("СВЯЗЬ_ЗЕМИС_10.xml").has_value());
+    EXPECT_TRUE(reader.Locate("СТИЛИ_ПЛАНКАТ.xml").has_value());
+}
+
+TEST(DefaultPackage, TellingRows)
+{
+    TMetaObjectStorage storage(nullptr);
+    storage.LoadFromResource("DEFAULT_CLASSIFIER");
+    const TClassifier& classifier = *storage.FClassifier;
+
+    TMetaClassPtr admBorder;
+    TMetaClassPtr watercourse;
+    TMetaClassPtr swamp;
+    classifier.FClassses.ForEachClass([&](const TMetaClassPtr& c) {
+        if (c->FName == "AdmBorder")
+            admBorder = c;
+        if (c->FCode == "706020200")
+            watercourse = c;
+        if (c->FCode == "706020400")
+            swamp = c;
+    });
+    ASSERT_NE(admBorder, nullptr);
+    EXPECT_EQ(admBorder->Level(), 2);
+    EXPECT_EQ(admBorder->FCaption, "Границы субъектов Российской Федерации, муниципальных образований, населенных пунктов");
+    EXPECT_EQ(admBorder->FSupportGeometryTypes, TClassifierGeometryTypes{gtLine});
+    EXPECT_EQ(admBorder->Base()->FName, "MetaAdmBorder");
+    ASSERT_EQ(admBorder->FSemTables.Count(), 1u);
+    auto table = admBorder->FSemTables[0];
+    EXPECT_EQ(table->FCaption, "Характеристики");
+    struct {
+        const char* Name;
+        const char* DataType;
+        bool Mandatory;
+        const char* Book;
+    } fields[] = {{"GLOBALID", "UUID", true, ""},
+                  {"CLASSID", "integer", true, "CLASSIDS"},
+                  {"SOURCE", "string", false, ""},
+                  {"STATUS_ADM", "integer", false, "STATUS_ADM"}};
+    ASSERT_EQ(table->FFields.Count(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        auto f = table->FFields[i];
+        EXPECT_EQ(f->FName, fields[i].Name);
+        EXPECT_EQ(f->FDataType, fields[i].DataType) << f->FName;
+        EXPECT_EQ(f->FRequaired, fields[i].Mandatory) << f->FName;
+        EXPECT_EQ(f->FRefBook ? f->FRefBook->FName : "", fields[i].Book) << f->FName;
+    }
+
+    ASSERT_NE(watercourse, nullptr);
+    EXPECT_EQ(watercourse->FCaption, "Водоток (река, ручей, канал)");
+    EXPECT_EQ(watercourse->FSupportGeometryTypes, (TClassifierGeometryTypes{gtLine, gtArea}));
+    EXPECT_TRUE(watercourse->SupportMultiTypeGeometry());
+    ASSERT_NE(swamp, nullptr);
+    EXPECT_EQ(swamp->FCaption, "Болото");
+    EXPECT_EQ(swamp->BaseGeometryType(), gtArea);
+    // The class's status field comes from its subsection's table and uses a linked book.
+    EXPECT_EQ(swamp->FindStatusField(true)->FName, "STATUS");
+
+    auto classIds = classifier.FRefBooks.TryRefBookByName("CLASSIDS");
+    ASSERT_NE(classIds, nullptr);
+    EXPECT_EQ(classIds->FCaption, "Идентификаторы классов");
+    ASSERT_EQ(classIds->FValues.Count(), 495u);
+    EXPECT_EQ(classIds->FValues[0]->FCode, 0);
+    EXPECT_EQ(classIds->FValues[0]->FCaption, "Легенда");
+    bool foundSwamp = false;
+    for (const auto& v : classIds->FValues)
+        foundSwamp |= v->FCode == 706020400 && v->FCaption == "Болото";
+    EXPECT_TRUE(foundSwamp);
+
+    // Every class and table guid is unique and every class is found by it.
+    size_t classes = 0;
+    classifier.FClassses.ForEachClass([&](const TMetaClassPtr& c) {
+        EXPECT_EQ(classifier.TryGetClassById(c->FId), c);
+        ++classes;
+    });
+    EXPECT_EQ(classes, 18u + 96u + 494u);
+}
