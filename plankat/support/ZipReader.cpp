@@ -31,7 +31,7 @@ TZipReader::TZipReader(std::string aBytes) : FBytes(std::move(aBytes))
     zip_source_t* source = zip_source_buffer_create(FBytes.data(), FBytes.size(), 0, &error);
     if (!source)
         throw EInOutError("Ошибка открытия ZIP-архива: " + ErrorText(error));
-    FZip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    FZip = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!FZip) {
         zip_source_free(source);
         throw EInOutError("Ошибка открытия ZIP-архива: " + ErrorText(error));
