@@ -341,7 +341,7 @@ public:
 };
 
 // Field data types of physical tables.
-enum TZemisFieldType { zftUnknown = 0, zftString = 10, zftInteger = 22, zftFloat = 30 };
+enum TZemisFieldType { zftUnknown = 0, zftBoolean = 5, zftString = 10, zftInteger = 22, zftFloat = 30, zftDate = 40 };
 // Field flags: 1 required. Index flags: 1 primary, 2 unique.
 
 class IZemisSemDbField : public virtual IZemisUnknown {

@@ -1,0 +1,380 @@
+#include "zemis/db/MapObjectStore.h"
+
+#include "plankat/support/Numbers.h"
+#include "plankat/support/Text.h"
+#include "zemis/db/FieldValues.h"
+#include "zemis/db/ZemisDatabase.h"
+
+namespace Zemis {
+
+using Plankat::EZemisHostError;
+using Plankat::TZemisVariant;
+
+namespace {
+
+std::string Key(const std::string& aName) { return Plankat::UpperCaseLatin(aName); }
+
+std::string Placeholders(size_t n)
+{
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += i ? ", ?" : "?";
+    return r;
+}
+
+} // namespace
+
+TMapObjectStore::TMapObjectStore(TZemisDatabase& aDb) : FDb(aDb) {}
+
+bool TMapObjectStore::Exists(const std::string& anId)
+{
+    int64_t num = 0;
+    if (!FDb.OwnNumber(anId, num) || FDeleted.count(num)) return false;
+    if (FPending.count(num)) return true;
+    if (auto it = FCache.find(num); it != FCache.end() && !it->second.expired()) return true;
+    auto& s = FDb.Conn().Cached("SELECT 1 FROM objects WHERE num = ?");
+    s.Bind(1, num);
+    bool r = s.Step();
+    s.Reset();
+    return r;
+}
+
+std::shared_ptr<TObjectState> TMapObjectStore::Load(int64_t aNum)
+{
+    auto& s = FDb.Conn().Cached("SELECT layer_id, x1, y1, x2, y2 FROM objects WHERE num = ?");
+    s.Bind(1, aNum);
+    if (!s.Step()) {
+        s.Reset();
+        return nullptr;
+    }
+    auto st = std::make_shared<TObjectState>();
+    st->Num = aNum;
+    st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), aNum);
+    st->LayerId = s.Text(0);
+    if (!s.IsNull(1)) {
+        st->StoredBounds.Add(s.Float(1), s.Float(2));
+        st->StoredBounds.Add(s.Float(3), s.Float(4));
+    }
+    s.Reset();
+    return st;
+}
+
+std::shared_ptr<TObjectState> TMapObjectStore::Get(const std::string& anId)
+{
+    int64_t num = 0;
+    if (FDb.OwnNumber(anId, num) && !FDeleted.count(num)) {
+        if (auto it = FPending.find(num); it != FPending.end()) return it->second;
+        if (auto it = FCache.find(num); it != FCache.end())
+            if (auto st = it->second.lock()) return st;
+        if (auto st = Load(num)) {
+            if (FCache.size() > 50000) DropCache();
+            FCache[num] = st;
+            return st;
+        }
+    }
+    throw EZemisHostError("Объект с идентификатором \"" + anId + "\" не найден в базе данных");
+}
+
+std::shared_ptr<TObjectState> TMapObjectStore::Add(const std::string& aLayerId)
+{
+    std::string layer = Plankat::UpperCaseLatin(aLayerId);
+    if (!FDb.RowExists("layers", layer)) TZemisDatabase::NotFound("Слой", aLayerId);
+    auto st = std::make_shared<TObjectState>();
+    st->Num = FDb.NewNumber();
+    st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), st->Num);
+    st->LayerId = layer;
+    st->IsNew = true;
+    st->GeometryLoaded = true;
+    MarkModified(st, true);
+    return st;
+}
+
+void TMapObjectStore::Delete(const std::string& anId)
+{
+    auto st = Get(anId);
+    FPending.erase(st->Num);
+    FCache.erase(st->Num);
+    if (!st->IsNew) FDeleted[st->Num] = st->LayerId;
+    st->Modified = false;
+}
+
+void TMapObjectStore::MarkModified(const std::shared_ptr<TObjectState>& aState, bool aGeometry)
+{
+    if (aGeometry) aState->GeometryDirty = true;
+    aState->Modified = true;
+    FPending[aState->Num] = aState;
+}
+
+void TMapObjectStore::LoadGeometry(TObjectState& aState)
+{
+    if (aState.GeometryLoaded) return;
+    auto& s = FDb.Conn().Cached("SELECT geometry FROM objects WHERE num = ?");
+    s.Bind(1, aState.Num);
+    std::string blob = s.Step() ? s.Blob(0) : std::string();
+    s.Reset();
+    aState.Shapes = DecodeShapes(blob);
+    aState.GeometryLoaded = true;
+}
+
+TBounds TMapObjectStore::Bounds(TObjectState& aState)
+{
+    if (!aState.GeometryDirty) return aState.StoredBounds;
+    return ShapesBounds(aState.Shapes);
+}
+
+TMapObjectStore::TFieldRef TMapObjectStore::Resolve(TObjectState& aState, const std::string& aTable,
+                                                   const std::string& aField, int aRecord)
+{
+    const TLayerSchema& layer = FDb.LayerSchema(aState.LayerId);
+    const TSemTableSchema* table = layer.FindTable(aTable);
+    if (!table) throw EZemisHostError("Семантическая таблица \"" + aTable + "\" не найдена в слое объекта");
+    if (table->LinkType != 0)
+        throw EZemisHostError("Семантическая таблица \"" + aTable + "\": тип связи " +
+                              std::to_string(table->LinkType) + " не поддерживается");
+    if (aRecord != 0)
+        throw EZemisHostError("Запись " + std::to_string(aRecord) + " семантической таблицы \"" + aTable +
+                              "\" не существует");
+    const TFieldDef* field = table->FindField(aField);
+    if (!field)
+        for (auto& info : table->Infos)
+            if (Plankat::SameTextLatin(info.Caption, aField)) {
+                field = table->FindField(info.FieldName);
+                break;
+            }
+    if (!field)
+        throw EZemisHostError("Поле \"" + aField + "\" не найдено в семантической таблице \"" + aTable + "\"");
+    return {table, field};
+}
+
+TSemRow& TMapObjectStore::Row(TObjectState& aState, const TSemTableSchema& aTable)
+{
+    TSemRow& row = aState.Sem[aTable.Id];
+    if (row.Loaded) return row;
+    row.Loaded = true;
+    if (aState.IsNew || aTable.Fields.empty() || !FDb.DbTableExists(aTable.DbTable)) return row;
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < aTable.Fields.size(); ++i) sql += (i ? ", " : "") + QuoteIdent(aTable.Fields[i].Name);
+    sql += " FROM " + TZemisDatabase::SqlTableName(aTable.DbTable) + " WHERE \"_rowid\" = ?";
+    auto& s = FDb.Conn().Cached(sql);
+    s.Bind(1, aState.Num);
+    if (s.Step())
+        for (size_t i = 0; i < aTable.Fields.size(); ++i) {
+            std::string k = Key(aTable.Fields[i].Name);
+            if (!row.Dirty.count(k)) row.Values[k] = FromStored(s.Variant(int(i)), aTable.Fields[i]);
+        }
+    s.Reset();
+    return row;
+}
+
+TZemisVariant TMapObjectStore::GetValue(TObjectState& aState, const std::string& aTable, const std::string& aField,
+                                        int aRecord)
+{
+    auto ref = Resolve(aState, aTable, aField, aRecord);
+    TSemRow& row = Row(aState, *ref.Table);
+    auto it = row.Values.find(Key(ref.Field->Name));
+    return it == row.Values.end() ? TZemisVariant() : it->second;
+}
+
+void TMapObjectStore::SetValue(const std::shared_ptr<TObjectState>& aState, const std::string& aTable,
+                               const std::string& aField, const TZemisVariant& aValue, int aRecord)
+{
+    auto ref = Resolve(*aState, aTable, aField, aRecord);
+    TZemisVariant v = ConvertForField(aValue, *ref.Field);
+    TSemRow& row = Row(*aState, *ref.Table);
+    std::string k = Key(ref.Field->Name);
+    row.Values[k] = v;
+    row.Dirty.insert(k);
+    MarkModified(aState, false);
+}
+
+std::string TMapObjectStore::GetDisplayText(TObjectState& aState, const std::string& aTable, const std::string& aField,
+                                            int aRecord)
+{
+    auto ref = Resolve(aState, aTable, aField, aRecord);
+    TZemisVariant v = GetValue(aState, aTable, aField, aRecord);
+    if (v.IsNull()) return {};
+    for (auto& info : ref.Table->Infos) {
+        if (!Plankat::SameTextLatin(info.FieldName, ref.Field->Name) || info.RefBookId.empty()) continue;
+        // A reference-book field shows the book's display fields of the row with this key.
+        auto& b = FDb.Conn().Cached("SELECT db_table FROM refbooks WHERE id = ?");
+        b.Bind(1, Plankat::UpperCaseLatin(info.RefBookId));
+        std::string table = b.Step() ? b.Text(0) : "";
+        b.Reset();
+        if (table.empty() || !FDb.DbTableExists(table)) break;
+        auto fields = FDb.LoadFields(table);
+        auto find = [&](const std::string& n) -> const TFieldDef* {
+            for (auto& f : fields)
+                if (Plankat::SameTextLatin(f.Name, Plankat::Trim(n))) return &f;
+            return nullptr;
+        };
+        const TFieldDef* key = find(info.RefBookKeyField);
+        std::vector<const TFieldDef*> shown;
+        for (auto& n : Plankat::Split(info.RefBookDisplayFields, ','))
+            if (auto f = find(n)) shown.push_back(f);
+        if (!key || shown.empty()) break;
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < shown.size(); ++i) sql += (i ? ", " : "") + QuoteIdent(shown[i]->Name);
+        sql += " FROM " + TZemisDatabase::SqlTableName(table) + " WHERE " + QuoteIdent(key->Name) + " = ? LIMIT 1";
+        auto& s = FDb.Conn().Cached(sql);
+        TZemisVariant keyValue;
+        try {
+            keyValue = ConvertForField(v, *key);
+        } catch (const EZemisHostError&) {
+            break;
+        }
+        s.BindVariant(1, keyValue);
+        std::string text;
+        bool found = s.Step();
+        if (found)
+            for (size_t i = 0; i < shown.size(); ++i) {
+                std::string part = FromStored(s.Variant(int(i)), *shown[i]).AsString();
+                if (!part.empty()) text += (text.empty() ? "" : " ") + part;
+            }
+        s.Reset();
+        if (found) return text;
+        break;
+    }
+    if (v.Kind() == TZemisVariant::vkFloat) return Plankat::FloatToStr(v.Float());
+    return v.AsString();
+}
+
+void TMapObjectStore::WriteObject(TObjectState& st)
+{
+    auto& c = FDb.Conn();
+    if (st.GeometryDirty || st.IsNew) {
+        LoadGeometry(st);
+        TBounds b = ShapesBounds(st.Shapes);
+        auto& w = c.Cached("INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) VALUES(?, ?, ?, ?, ?, ?, ?) "
+                           "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
+                           "y1 = excluded.y1, x2 = excluded.x2, y2 = excluded.y2, geometry = excluded.geometry");
+        w.Bind(1, st.Num).Bind(2, st.LayerId);
+        if (b.Empty) w.BindNull(3).BindNull(4).BindNull(5).BindNull(6);
+        else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
+        w.BindBlob(7, EncodeShapes(st.Shapes));
+        w.Exec();
+        if (b.Empty) c.Cached("DELETE FROM object_bounds WHERE num = ?").Bind(1, st.Num).Exec();
+        else
+            c.Cached("INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)")
+                .Bind(1, st.Num).Bind(2, b.X1).Bind(3, b.X2).Bind(4, b.Y1).Bind(5, b.Y2).Exec();
+        if (!st.IsNew) c.Cached("DELETE FROM object_styles WHERE num = ?").Bind(1, st.Num).Exec();
+        std::set<std::string> styles;
+        for (auto& sh : st.Shapes) styles.insert(sh->StyleId);
+        for (auto& s : styles)
+            c.Cached("INSERT OR IGNORE INTO object_styles(style_id, num) VALUES(?, ?)").Bind(1, s).Bind(2, st.Num).Exec();
+    }
+    const TLayerSchema& layer = FDb.LayerSchema(st.LayerId);
+    for (auto& [tableId, row] : st.Sem) {
+        if (row.Dirty.empty()) continue;
+        const TSemTableSchema* table = nullptr;
+        for (auto& t : layer.SemTables)
+            if (t.Id == tableId) table = &t;
+        if (!table || !FDb.DbTableExists(table->DbTable)) continue;
+        std::vector<const TFieldDef*> fields;
+        for (auto& f : table->Fields)
+            if (row.Dirty.count(Key(f.Name))) fields.push_back(&f);
+        if (fields.empty()) continue;
+        std::string cols = "\"_rowid\"", sets;
+        for (auto f : fields) {
+            cols += ", " + QuoteIdent(f->Name);
+            sets += (sets.empty() ? "" : ", ") + QuoteIdent(f->Name) + " = excluded." + QuoteIdent(f->Name);
+        }
+        std::string sql = "INSERT INTO " + TZemisDatabase::SqlTableName(table->DbTable) + "(" + cols + ") VALUES(" +
+                          Placeholders(fields.size() + 1) + ") ON CONFLICT(\"_rowid\") DO UPDATE SET " + sets;
+        auto& s = c.Cached(sql);
+        s.Bind(1, st.Num);
+        for (size_t i = 0; i < fields.size(); ++i) s.BindVariant(int(i + 2), row.Values[Key(fields[i]->Name)]);
+        s.Exec();
+    }
+}
+
+void TMapObjectStore::UpdateChanges()
+{
+    if (!HasPendingChanges()) return;
+    auto& c = FDb.Conn();
+    {
+        TNestedTransaction tx(FDb);
+        for (auto& [num, layerId] : FDeleted) {
+            for (auto& t : FDb.LayerSchema(layerId).SemTables)
+                if (FDb.DbTableExists(t.DbTable))
+                    c.Cached("DELETE FROM " + TZemisDatabase::SqlTableName(t.DbTable) + " WHERE \"_rowid\" = ?").Bind(1, num).Exec();
+            c.Cached("DELETE FROM objects WHERE num = ?").Bind(1, num).Exec();
+        }
+        for (auto& [num, st] : FPending) WriteObject(*st);
+        tx.Commit();
+    }
+    // Committed: the objects are now plain cached objects.
+    for (auto& [num, st] : FPending) {
+        if (st->GeometryDirty) st->StoredBounds = ShapesBounds(st->Shapes);
+        st->IsNew = st->Modified = st->GeometryDirty = false;
+        for (auto& [t, row] : st->Sem) row.Dirty.clear();
+        FCache[num] = st;
+    }
+    FPending.clear();
+    FDeleted.clear();
+}
+
+void TMapObjectStore::DropChanges()
+{
+    for (auto& [num, st] : FPending) {
+        // Whoever still holds the object sees it as stored.
+        st->Modified = st->GeometryDirty = false;
+        st->GeometryLoaded = st->IsNew;
+        st->Shapes.clear();
+        st->Sem.clear();
+        FCache.erase(num);
+    }
+    FPending.clear();
+    FDeleted.clear();
+}
+
+void TMapObjectStore::DropCache() { FCache.clear(); }
+
+void TMapObjectStore::ForgetLayer(const std::string& aLayerId)
+{
+    for (auto it = FPending.begin(); it != FPending.end();)
+        it = it->second->LayerId == aLayerId ? FPending.erase(it) : std::next(it);
+    for (auto it = FDeleted.begin(); it != FDeleted.end();)
+        it = it->second == aLayerId ? FDeleted.erase(it) : std::next(it);
+    FCache.clear();
+}
+
+std::vector<int64_t> TMapObjectStore::NextByLayers(const std::vector<std::string>& aLayerIds, int64_t aAfter, int aLimit)
+{
+    std::vector<int64_t> r;
+    if (aLayerIds.empty()) return r;
+    std::string sql = "SELECT num FROM objects WHERE layer_id IN (" + Placeholders(aLayerIds.size()) +
+                      ") AND num > ? ORDER BY num LIMIT ?";
+    auto& s = FDb.Conn().Cached(sql);
+    int i = 1;
+    for (auto& l : aLayerIds) s.Bind(i++, Plankat::UpperCaseLatin(l));
+    s.Bind(i, aAfter);
+    s.Bind(i + 1, int64_t(aLimit));
+    while (s.Step()) r.push_back(s.Int(0));
+    s.Reset();
+    return r;
+}
+
+std::vector<int64_t> TMapObjectStore::NextByStyles(const std::vector<std::string>& aStyleIds, int64_t aAfter, int aLimit)
+{
+    std::vector<int64_t> r;
+    if (aStyleIds.empty()) return r;
+    std::string sql = "SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(aStyleIds.size()) +
+                      ") AND num > ? ORDER BY num LIMIT ?";
+    auto& s = FDb.Conn().Cached(sql);
+    int i = 1;
+    for (auto& l : aStyleIds) s.Bind(i++, Plankat::UpperCaseLatin(l));
+    s.Bind(i, aAfter);
+    s.Bind(i + 1, int64_t(aLimit));
+    while (s.Step()) r.push_back(s.Int(0));
+    s.Reset();
+    return r;
+}
+
+std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::PendingNew() const
+{
+    std::vector<std::shared_ptr<TObjectState>> r;
+    for (auto& [num, st] : FPending)
+        if (st->IsNew) r.push_back(st);
+    return r;
+}
+
+} // namespace Zemis

@@ -1,0 +1,362 @@
+#include "zemis/db/MapObjects.h"
+
+#include "plankat/support/Text.h"
+#include <algorithm>
+#include <cmath>
+#include "zemis/db/MapObjectStore.h"
+#include "zemis/db/ZemisDatabase.h"
+
+namespace Zemis {
+
+using namespace Plankat;
+
+namespace {
+
+using TDbPtr = std::shared_ptr<TZemisDatabase>;
+using TStatePtr = std::shared_ptr<TObjectState>;
+
+[[noreturn]] void OutOfRange(const char* aWhat, int anIndex, size_t aCount)
+{
+    throw EZemisHostError(std::string(aWhat) + ": индекс " + std::to_string(anIndex) + " вне диапазона (0.." +
+                          std::to_string(int64_t(aCount) - 1) + ")");
+}
+
+// Position for an insert: -1 (or the count) appends.
+size_t InsertPos(const char* aWhat, int anIndex, size_t aCount)
+{
+    if (anIndex == -1) return aCount;
+    if (anIndex < 0 || size_t(anIndex) > aCount) OutOfRange(aWhat, anIndex, aCount + 1);
+    return size_t(anIndex);
+}
+
+void CheckIndex(const char* aWhat, int anIndex, size_t aCount)
+{
+    if (anIndex < 0 || size_t(anIndex) >= aCount) OutOfRange(aWhat, anIndex, aCount);
+}
+
+void CheckCoord(double v)
+{
+    if (!std::isfinite(v)) throw EZemisHostError("Координата вершины не является конечным числом");
+}
+
+// Common base: the object whose geometry is being edited.
+struct TObjectPart {
+    TDbPtr Db;
+    TStatePtr State;
+    TMapObjectStore& Store() { return Db->Objects(); }
+    void Changed() { Store().MarkModified(State, true); }
+};
+
+class TContourPartImpl : public IZemisContourPart, TObjectPart {
+public:
+    TContourPartImpl(TDbPtr aDb, TStatePtr aState, std::shared_ptr<TShapeData> aShape, std::shared_ptr<TPartData> aPart)
+        : TObjectPart{std::move(aDb), std::move(aState)}, FShape(std::move(aShape)), FPart(std::move(aPart))
+    {
+    }
+    int VertexCount() override { return int(FPart->Vertices.size()); }
+    void GetVertex(int i, double& x, double& y, double& c) override
+    {
+        CheckIndex("Вершина", i, FPart->Vertices.size());
+        auto& v = FPart->Vertices[size_t(i)];
+        x = v.X, y = v.Y, c = v.C;
+    }
+    void SetVertex(int i, double x, double y, double c) override
+    {
+        CheckIndex("Вершина", i, FPart->Vertices.size());
+        CheckCoord(x), CheckCoord(y), CheckCoord(c);
+        FPart->Vertices[size_t(i)] = {x, y, c};
+        Edited();
+    }
+    void InsertVertex(int i, double x, double y, double c) override
+    {
+        size_t at = InsertPos("Вершина", i, FPart->Vertices.size());
+        CheckCoord(x), CheckCoord(y), CheckCoord(c);
+        FPart->Vertices.insert(FPart->Vertices.begin() + ptrdiff_t(at), TVertex{x, y, c});
+        Edited();
+    }
+    void DeleteVertex(int i) override
+    {
+        CheckIndex("Вершина", i, FPart->Vertices.size());
+        FPart->Vertices.erase(FPart->Vertices.begin() + i);
+        Edited();
+    }
+    void Clear() override
+    {
+        FPart->Vertices.clear();
+        Edited();
+    }
+    bool Closed() override { return FPart->Closed; }
+    void SetClosed(bool v) override
+    {
+        FPart->Closed = v;
+        Edited();
+    }
+    bool IsHole() override
+    {
+        if (!FShape->HolesValid) ComputeHoles(*FShape);
+        return FPart->Hole;
+    }
+    bool GetBounds(double& x1, double& y1, double& x2, double& y2) override
+    {
+        TBounds b = PartBounds(*FPart);
+        if (b.Empty) return false;
+        x1 = b.X1, y1 = b.Y1, x2 = b.X2, y2 = b.Y2;
+        return true;
+    }
+
+private:
+    void Edited()
+    {
+        FShape->HolesValid = false;
+        Changed();
+    }
+    std::shared_ptr<TShapeData> FShape;
+    std::shared_ptr<TPartData> FPart;
+};
+
+class TContourImpl : public IZemisContour, TObjectPart {
+public:
+    TContourImpl(TDbPtr aDb, TStatePtr aState, std::shared_ptr<TShapeData> aShape)
+        : TObjectPart{std::move(aDb), std::move(aState)}, FShape(std::move(aShape))
+    {
+    }
+    int Count() override { return int(FShape->Parts.size()); }
+    ZPtr<IZemisContourPart> Item(int i) override
+    {
+        CheckIndex("Часть контура", i, FShape->Parts.size());
+        return Make(FShape->Parts[size_t(i)]);
+    }
+    ZPtr<IZemisContourPart> Insert(int i) override
+    {
+        size_t at = InsertPos("Часть контура", i, FShape->Parts.size());
+        auto p = std::make_shared<TPartData>();
+        FShape->Parts.insert(FShape->Parts.begin() + ptrdiff_t(at), p);
+        Edited();
+        return Make(p);
+    }
+    void Delete(int i) override
+    {
+        CheckIndex("Часть контура", i, FShape->Parts.size());
+        FShape->Parts.erase(FShape->Parts.begin() + i);
+        Edited();
+    }
+    void Clear() override
+    {
+        FShape->Parts.clear();
+        Edited();
+    }
+    bool GetBounds(double& x1, double& y1, double& x2, double& y2) override
+    {
+        TBounds b;
+        for (auto& p : FShape->Parts) b.Add(PartBounds(*p));
+        if (b.Empty) return false;
+        x1 = b.X1, y1 = b.Y1, x2 = b.X2, y2 = b.Y2;
+        return true;
+    }
+
+private:
+    void Edited()
+    {
+        FShape->HolesValid = false;
+        Changed();
+    }
+    ZPtr<IZemisContourPart> Make(std::shared_ptr<TPartData> p)
+    {
+        return std::make_shared<TContourPartImpl>(Db, State, FShape, std::move(p));
+    }
+    std::shared_ptr<TShapeData> FShape;
+};
+
+class TShapeImpl : public IZemisShape, TObjectPart {
+public:
+    TShapeImpl(TDbPtr aDb, TStatePtr aState, std::shared_ptr<TShapeData> aShape)
+        : TObjectPart{std::move(aDb), std::move(aState)}, FShape(std::move(aShape))
+    {
+    }
+    std::string StyleID() override { return FShape->StyleId; }
+    void SetStyleID(const std::string& anId) override
+    {
+        std::string id = UpperCaseLatin(anId);
+        if (!Db->RowExists("styles", id)) TZemisDatabase::NotFound("Стиль", anId);
+        FShape->StyleId = id;
+        Changed();
+    }
+    ZPtr<IZemisContour> Contour() override { return std::make_shared<TContourImpl>(Db, State, FShape); }
+
+private:
+    std::shared_ptr<TShapeData> FShape;
+};
+
+class TShapesImpl : public IZemisShapes, TObjectPart {
+public:
+    using TObjectPart::TObjectPart;
+    TShapesImpl(TDbPtr aDb, TStatePtr aState) : TObjectPart{std::move(aDb), std::move(aState)}
+    {
+        Store().LoadGeometry(*State);
+    }
+    int Count() override { return int(State->Shapes.size()); }
+    ZPtr<IZemisShape> Item(int i) override
+    {
+        CheckIndex("Фигура", i, State->Shapes.size());
+        return std::make_shared<TShapeImpl>(Db, State, State->Shapes[size_t(i)]);
+    }
+    ZPtr<IZemisShape> Insert(int i, const std::string& aStyleId) override
+    {
+        size_t at = InsertPos("Фигура", i, State->Shapes.size());
+        std::string id = UpperCaseLatin(aStyleId);
+        if (!Db->RowExists("styles", id)) TZemisDatabase::NotFound("Стиль", aStyleId);
+        auto sh = std::make_shared<TShapeData>();
+        sh->StyleId = id;
+        State->Shapes.insert(State->Shapes.begin() + ptrdiff_t(at), sh);
+        Changed();
+        return std::make_shared<TShapeImpl>(Db, State, sh);
+    }
+    void Delete(int i) override
+    {
+        CheckIndex("Фигура", i, State->Shapes.size());
+        State->Shapes.erase(State->Shapes.begin() + i);
+        Changed();
+    }
+    void Clear() override
+    {
+        State->Shapes.clear();
+        Changed();
+    }
+};
+
+class TSemDataImpl : public IZemisSemData {
+public:
+    TSemDataImpl(TDbPtr aDb, TStatePtr aState) : FDb(std::move(aDb)), FState(std::move(aState)) {}
+    TZemisVariant GetValue(const std::string& t, const std::string& f, int r) override
+    {
+        return FDb->Objects().GetValue(*FState, t, f, r);
+    }
+    void SetValue(const std::string& t, const std::string& f, const TZemisVariant& v, int r) override
+    {
+        FDb->Objects().SetValue(FState, t, f, v, r);
+    }
+    std::string GetDisplayText(const std::string& t, const std::string& f, int r) override
+    {
+        return FDb->Objects().GetDisplayText(*FState, t, f, r);
+    }
+
+private:
+    TDbPtr FDb;
+    TStatePtr FState;
+};
+
+class TMapObjectImpl : public IZemisMapObject {
+public:
+    TMapObjectImpl(TDbPtr aDb, TStatePtr aState) : FDb(std::move(aDb)), FState(std::move(aState)) {}
+    std::string ID() override { return FState->Id; }
+    std::string LayerID() override { return FState->LayerId; }
+    double X1() override { return Bounds().X1; }
+    double Y1() override { return Bounds().Y1; }
+    double X2() override { return Bounds().X2; }
+    double Y2() override { return Bounds().Y2; }
+    bool Modified() override { return FState->Modified; }
+    ZPtr<IZemisShapes> Shapes() override { return std::make_shared<TShapesImpl>(FDb, FState); }
+    ZPtr<IZemisSemData> SemData() override { return std::make_shared<TSemDataImpl>(FDb, FState); }
+
+private:
+    TBounds Bounds() { return FDb->Objects().Bounds(*FState); }
+    TDbPtr FDb;
+    TStatePtr FState;
+};
+
+// Streams object ids in blocks, so that commits between steps are safe and memory stays bounded;
+// new objects not yet committed follow the stored ones.
+class TQueryImpl : public IZemisMapObjectsQuery {
+public:
+    enum TKind { qkLayers, qkStyles };
+    TQueryImpl(TDbPtr aDb, TKind aKind, std::vector<std::string> anIds) : FDb(std::move(aDb)), FKind(aKind), FIds(std::move(anIds))
+    {
+        for (auto& id : FIds) id = UpperCaseLatin(id);
+        for (auto& st : FDb->Objects().PendingNew()) {
+            bool match = false;
+            if (FKind == qkLayers) match = std::find(FIds.begin(), FIds.end(), st->LayerId) != FIds.end();
+            else
+                for (auto& sh : st->Shapes) match = match || std::find(FIds.begin(), FIds.end(), sh->StyleId) != FIds.end();
+            if (match) FNew.push_back(st->Id);
+        }
+        Fill();
+    }
+    bool Eof() override { return FPos >= FBlock.size() && FNewPos >= FNew.size(); }
+    std::string ObjectID() override
+    {
+        if (FPos < FBlock.size()) return TZemisDatabase::MakeLocalId(FDb->OwnPrefix(), FBlock[FPos]);
+        if (FNewPos < FNew.size()) return FNew[FNewPos];
+        throw EZemisHostError("Запрос объектов: достигнут конец выборки");
+    }
+    void MoveNext() override
+    {
+        if (FPos < FBlock.size()) {
+            ++FPos;
+            if (FPos >= FBlock.size() && !FDone) Fill();
+        } else if (FNewPos < FNew.size()) {
+            ++FNewPos;
+        }
+    }
+
+private:
+    void Fill()
+    {
+        const int cBlock = 1000;
+        FBlock.clear();
+        FPos = 0;
+        while (FBlock.empty() && !FDone) {
+            auto& store = FDb->Objects();
+            auto nums = FKind == qkLayers ? store.NextByLayers(FIds, FLast, cBlock) : store.NextByStyles(FIds, FLast, cBlock);
+            if (int(nums.size()) < cBlock) FDone = true;
+            if (!nums.empty()) FLast = nums.back();
+            for (auto n : nums)
+                if (!store.IsDeleted(n)) FBlock.push_back(n);
+        }
+    }
+    TDbPtr FDb;
+    TKind FKind;
+    std::vector<std::string> FIds;
+    std::vector<int64_t> FBlock;
+    size_t FPos = 0;
+    int64_t FLast = 0;
+    bool FDone = false;
+    std::vector<std::string> FNew;
+    size_t FNewPos = 0;
+};
+
+class TMapObjectsImpl : public IZemisMapObjects {
+public:
+    explicit TMapObjectsImpl(TDbPtr aDb) : FDb(std::move(aDb)) {}
+    bool IsObjectExists(const std::string& anId) override { return FDb->Objects().Exists(anId); }
+    ZPtr<IZemisMapObject> GetObject(const std::string& anId) override
+    {
+        return std::make_shared<TMapObjectImpl>(FDb, FDb->Objects().Get(anId));
+    }
+    ZPtr<IZemisMapObject> AddObject(const std::string& aLayerId) override
+    {
+        return std::make_shared<TMapObjectImpl>(FDb, FDb->Objects().Add(aLayerId));
+    }
+    void DeleteObject(const std::string& anId) override { FDb->Objects().Delete(anId); }
+    void UpdateChanges() override { FDb->Objects().UpdateChanges(); }
+    void DropChanges() override { FDb->Objects().DropChanges(); }
+    ZPtr<IZemisMapObjectsQuery> QueryByLayers(const std::vector<std::string>& anIds) override
+    {
+        return std::make_shared<TQueryImpl>(FDb, TQueryImpl::qkLayers, anIds);
+    }
+    ZPtr<IZemisMapObjectsQuery> QueryByStyle(const std::vector<std::string>& anIds, int aFlags) override
+    {
+        return std::make_shared<TQueryImpl>(FDb, TQueryImpl::qkStyles, anIds);
+    }
+
+private:
+    TDbPtr FDb;
+};
+
+} // namespace
+
+std::shared_ptr<IZemisMapObjects> NewMapObjects(const std::shared_ptr<TZemisDatabase>& aDb)
+{
+    return std::make_shared<TMapObjectsImpl>(aDb);
+}
+
+} // namespace Zemis

@@ -1,0 +1,210 @@
+#include "zemis/db/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace Zemis {
+
+using Plankat::EZemisHostError;
+using Plankat::TZemisVariant;
+
+namespace {
+
+std::string ErrorText(sqlite3* aDb, int aCode, const std::string& aPath)
+{
+    int base = aCode & 0xFF;
+    if (base == SQLITE_BUSY || base == SQLITE_LOCKED)
+        return "База данных \"" + aPath + "\" занята другим процессом, повторите операцию позже";
+    if (base == SQLITE_NOTADB || base == SQLITE_CORRUPT)
+        return "Файл \"" + aPath + "\" не является базой данных Земис или повреждён";
+    std::string msg = aDb ? sqlite3_errmsg(aDb) : sqlite3_errstr(aCode);
+    return "Ошибка базы данных: " + msg;
+}
+
+} // namespace
+
+TSqliteConnection::TSqliteConnection(const std::string& aPath, bool aCreate) : FPath(aPath)
+{
+    int flags = SQLITE_OPEN_READWRITE | (aCreate ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(aPath.c_str(), &FDb, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = (rc & 0xFF) == SQLITE_CANTOPEN ? "Не удалось открыть файл базы данных \"" + aPath + "\""
+                                                         : ErrorText(FDb, rc, aPath);
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+        throw EZemisHostError(msg);
+    }
+    sqlite3_busy_timeout(FDb, 3000);
+    sqlite3_extended_result_codes(FDb, 1);
+}
+
+TSqliteConnection::~TSqliteConnection()
+{
+    FCache.clear();
+    if (FDb) sqlite3_close_v2(FDb);
+}
+
+void TSqliteConnection::Fail(int aCode) const
+{
+    throw EZemisHostError(ErrorText(FDb, aCode, FPath));
+}
+
+void TSqliteConnection::Exec(std::string_view aSql)
+{
+    std::string sql(aSql);
+    char* err = nullptr;
+    int rc = sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    if (rc != SQLITE_OK) Fail(rc);
+}
+
+TSqliteStatement& TSqliteConnection::Cached(const std::string& aSql)
+{
+    auto it = FCache.find(aSql);
+    if (it == FCache.end())
+        it = FCache.emplace(aSql, std::make_unique<TSqliteStatement>(*this, aSql)).first;
+    it->second->Reset();
+    return *it->second;
+}
+
+void TSqliteConnection::ClearCache() { FCache.clear(); }
+
+int64_t TSqliteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(FDb); }
+
+int TSqliteConnection::Changes() const { return sqlite3_changes(FDb); }
+
+TSqliteStatement::TSqliteStatement(TSqliteConnection& aDb, std::string_view aSql) : FDb(aDb)
+{
+    int rc = sqlite3_prepare_v2(aDb.Handle(), aSql.data(), int(aSql.size()), &FStmt, nullptr);
+    if (rc != SQLITE_OK) aDb.Fail(rc);
+}
+
+TSqliteStatement::~TSqliteStatement()
+{
+    if (FStmt) sqlite3_finalize(FStmt);
+}
+
+TSqliteStatement& TSqliteStatement::Bind(int anIndex, int64_t aValue)
+{
+    int rc = sqlite3_bind_int64(FStmt, anIndex, aValue);
+    if (rc != SQLITE_OK) FDb.Fail(rc);
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::Bind(int anIndex, double aValue)
+{
+    int rc = sqlite3_bind_double(FStmt, anIndex, aValue);
+    if (rc != SQLITE_OK) FDb.Fail(rc);
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::Bind(int anIndex, std::string_view aText)
+{
+    int rc = sqlite3_bind_text(FStmt, anIndex, aText.data(), int(aText.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) FDb.Fail(rc);
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::BindBlob(int anIndex, std::string_view aBytes)
+{
+    int rc = sqlite3_bind_blob(FStmt, anIndex, aBytes.data(), int(aBytes.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) FDb.Fail(rc);
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::BindNull(int anIndex)
+{
+    int rc = sqlite3_bind_null(FStmt, anIndex);
+    if (rc != SQLITE_OK) FDb.Fail(rc);
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::BindVariant(int anIndex, const TZemisVariant& aValue)
+{
+    switch (aValue.Kind()) {
+    case TZemisVariant::vkNull: return BindNull(anIndex);
+    case TZemisVariant::vkInteger: return Bind(anIndex, aValue.Integer());
+    case TZemisVariant::vkFloat: return Bind(anIndex, aValue.Float());
+    case TZemisVariant::vkString: return Bind(anIndex, aValue.String());
+    case TZemisVariant::vkBoolean: return Bind(anIndex, int64_t(aValue.Boolean() ? 1 : 0));
+    case TZemisVariant::vkDate: return Bind(anIndex, aValue.Date().Value);
+    }
+    return *this;
+}
+
+bool TSqliteStatement::Step()
+{
+    int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(FStmt);
+    FDb.Fail(rc);
+}
+
+void TSqliteStatement::Exec()
+{
+    while (Step()) {
+    }
+}
+
+void TSqliteStatement::Reset()
+{
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+}
+
+int TSqliteStatement::ColumnCount() const { return sqlite3_column_count(FStmt); }
+bool TSqliteStatement::IsNull(int aColumn) const { return sqlite3_column_type(FStmt, aColumn) == SQLITE_NULL; }
+int64_t TSqliteStatement::Int(int aColumn) const { return sqlite3_column_int64(FStmt, aColumn); }
+double TSqliteStatement::Float(int aColumn) const { return sqlite3_column_double(FStmt, aColumn); }
+
+std::string TSqliteStatement::Text(int aColumn) const
+{
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, aColumn));
+    return p ? std::string(p, size_t(sqlite3_column_bytes(FStmt, aColumn))) : std::string();
+}
+
+std::string TSqliteStatement::Blob(int aColumn) const
+{
+    auto p = static_cast<const char*>(sqlite3_column_blob(FStmt, aColumn));
+    return p ? std::string(p, size_t(sqlite3_column_bytes(FStmt, aColumn))) : std::string();
+}
+
+TZemisVariant TSqliteStatement::Variant(int aColumn) const
+{
+    switch (sqlite3_column_type(FStmt, aColumn)) {
+    case SQLITE_INTEGER: return TZemisVariant(Int(aColumn));
+    case SQLITE_FLOAT: return TZemisVariant(Float(aColumn));
+    case SQLITE_TEXT: return TZemisVariant(Text(aColumn));
+    case SQLITE_BLOB: return TZemisVariant(Blob(aColumn));
+    default: return TZemisVariant();
+    }
+}
+
+TSqliteTransaction::TSqliteTransaction(TSqliteConnection& aDb, bool anImmediate) : FDb(aDb)
+{
+    FDb.Exec(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    FActive = true;
+}
+
+TSqliteTransaction::~TSqliteTransaction()
+{
+    if (FActive) sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TSqliteTransaction::Commit()
+{
+    FDb.Exec("COMMIT");
+    FActive = false;
+}
+
+std::string QuoteIdent(std::string_view aName)
+{
+    std::string r = "\"";
+    for (char c : aName) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + "\"";
+}
+
+} // namespace Zemis

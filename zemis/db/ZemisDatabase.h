@@ -1,0 +1,143 @@
+#pragma once
+// One Zemis GIS database in one SQLite file: schema, identifier spaces, properties, users and
+// the metadata structure cache shared by the host objects that wrap it.
+#include "zemis/db/SqliteConnection.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zemis {
+
+class TMapObjectStore;
+
+// Field of a physical table as the database stores it.
+struct TFieldDef {
+    std::string Name;
+    int DataType = 0;
+    int DataSize = 0;
+    int Flags = 0;
+    int Precision = 0;
+};
+
+// A semantic table of a layer with what reading and writing object values needs.
+struct TSemTableSchema {
+    std::string Id;
+    std::string Name;
+    int LinkType = 0;
+    std::string DbTable;
+    struct TFieldInfo {
+        std::string FieldName, Caption, RefBookId, RefBookKeyField, RefBookDisplayFields;
+    };
+    std::vector<TFieldInfo> Infos;
+    std::vector<TFieldDef> Fields; // of the physical table, in table order
+    const TFieldDef* FindField(const std::string& aName) const;
+};
+
+struct TLayerSchema {
+    std::string LayerId;
+    std::vector<TSemTableSchema> SemTables;
+    // The semantic table by Name (Latin letters case-insensitive); nullptr when none.
+    const TSemTableSchema* FindTable(const std::string& aName) const;
+};
+
+class TZemisDatabase : public std::enable_shared_from_this<TZemisDatabase> {
+public:
+    static constexpr int SchemaVersion = 1;
+
+    // Creates a new database file (fails when the file exists) with one area, one project with its
+    // view and the creating user as administrator.
+    static std::shared_ptr<TZemisDatabase> Create(const std::string& aPath);
+    // Opens an existing database; a missing, foreign, corrupt or newer file gets a clear error.
+    static std::shared_ptr<TZemisDatabase> Open(const std::string& aPath);
+    ~TZemisDatabase();
+
+    TSqliteConnection& Conn() { return *FConn; }
+    const std::string& Path() const { return FPath; }
+    std::string CurrentUser() const { return FUser; }
+    bool IsAdministrator();
+
+    // Identifiers.
+    const std::string& OwnSpace() const { return FOwnSpace; }
+    const std::string& OwnPrefix() const { return FOwnPrefix; }
+    int64_t NewNumber();
+    std::string NewLocalId() { return MakeLocalId(FOwnPrefix, NewNumber()); }
+    static std::string MakeLocalId(const std::string& aPrefix, int64_t aNumber);
+    // True for a well-formed local id; gives its prefix and number.
+    static bool ParseLocalId(const std::string& anId, std::string& aPrefix, int64_t& aNumber);
+    // The object number of a local id of this database's own space; false otherwise.
+    bool OwnNumber(const std::string& anId, int64_t& aNumber) const;
+    std::string GlobalIDToLocalID(const std::string& aSpace, int64_t aNumber);
+    void LocalIDToGlobalID(const std::string& aLocalId, std::string& aSpace, int64_t& aNumber);
+
+    // Database properties (binary values by name).
+    bool GetProperty(const std::string& aName, std::string& aBytes);
+    void SetProperty(const std::string& aName, const std::string& aBytes);
+
+    // True when a metadata row with this id exists in the table.
+    bool RowExists(const char* aTable, const std::string& anId);
+    // Throws the host's "not found" error for an id of the given kind.
+    [[noreturn]] static void NotFound(const char* aKind, const std::string& anId);
+
+    // Structure cache: invalidated by every metadata change.
+    void SchemaChanged() { FLayerSchemas.clear(); }
+    const TLayerSchema& LayerSchema(const std::string& aLayerId);
+    std::vector<TFieldDef> LoadFields(const std::string& aDbTable);
+
+    // Cascading deletes (each in its own transaction unless one is open).
+    void DeleteMap(const std::string& anId);
+    void DeleteLayer(const std::string& anId);
+    void DeleteStyle(const std::string& anId);
+    void DeleteSemTable(const std::string& anId);
+    void DeleteRefBook(const std::string& anId);
+
+    // Physical tables.
+    static std::string SqlTableName(const std::string& aTableName);
+    bool DbTableExists(const std::string& aTableName);
+    // Drops a physical table unless another semantic table or reference book still uses it.
+    void DropDbTableIfUnused(const std::string& aTableName);
+
+    TMapObjectStore& Objects() { return *FObjects; }
+
+    // Next position in an ordered child list.
+    int64_t NextOrder(const char* aTable, const char* aParentColumn, const std::string& aParentId);
+
+private:
+    TZemisDatabase(const std::string& aPath, bool aCreate);
+    void CreateSchema();
+    void CheckSchema();
+    void LoadIdentity();
+    void DeleteLayerRows(const std::string& anId);
+    void DeleteSemTableRows(const std::string& anId);
+
+    std::string FPath;
+    std::unique_ptr<TSqliteConnection> FConn;
+    std::string FUser;
+    std::string FOwnSpace, FOwnPrefix;
+    int64_t FNextNumber = 0, FReservedUpTo = 0;
+    std::map<std::string, std::string> FPrefixBySpace, FSpaceByPrefix;
+    std::map<std::string, TLayerSchema> FLayerSchemas;
+    std::unique_ptr<TMapObjectStore> FObjects;
+    int FTransactionDepth = 0;
+    friend class TNestedTransaction;
+};
+
+// A transaction that joins an enclosing one of the same database.
+class TNestedTransaction {
+public:
+    explicit TNestedTransaction(TZemisDatabase& aDb);
+    ~TNestedTransaction();
+    void Commit();
+
+private:
+    TZemisDatabase& FDb;
+    std::unique_ptr<TSqliteTransaction> FTx;
+};
+
+// Identifier checks used for field names and SQL fragments.
+bool IsIdentifier(const std::string& aName);
+std::string CurrentUserName();
+
+} // namespace Zemis

@@ -1,0 +1,74 @@
+#pragma once
+// The headless Zemis host over one database file: the automation root IZemisApplication, the
+// host-side calls of the add-on manager, and the window state that a GUI would show.
+#include "plankat/host/ZemisAPI.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zemis {
+
+class TZemisDatabase;
+
+// What the host's windows would show; kept honestly by the headless host so callers can observe it.
+struct THeadlessWindowState {
+    double ViewX1 = 0, ViewY1 = 0, ViewX2 = 1000, ViewY2 = 1000; // world rectangle shown by the map window
+    int InvalidateCount = 0;
+    struct TTaskPanel {
+        std::string Name, Caption;
+        bool Visible = true;
+    };
+    std::vector<std::shared_ptr<TTaskPanel>> TaskPanels;
+    struct TWindowRequest {
+        std::string Name;
+        Plankat::TZemisVariant Params;
+    };
+    std::vector<TWindowRequest> OpenedWindows;
+    struct TCreationRequest {
+        std::string StyleId;
+        int Flags = 0;
+    };
+    std::vector<TCreationRequest> ObjectCreations;
+};
+
+struct TRegisteredModifier {
+    std::shared_ptr<Plankat::IZeContextCard> Context;
+    std::string Schema;
+    int Order = 1;
+    std::shared_ptr<Plankat::IZemisStyleViewModifier> Modifier;
+};
+
+struct THostState;
+
+class TZemisHost {
+public:
+    // A new database file (fails when it exists) / an existing one.
+    static std::shared_ptr<TZemisHost> Create(const std::string& aPath);
+    static std::shared_ptr<TZemisHost> Open(const std::string& aPath);
+    ~TZemisHost();
+
+    std::shared_ptr<Plankat::IZemisApplication> Application();
+    const std::string& DatabasePath() const;
+    std::shared_ptr<TZemisDatabase> Database() const;
+
+    // Database properties as the add-on manager hands them to add-ons (bytes by name).
+    bool GetDatabaseProperty(const std::string& aName, std::string& aBytes);
+    void SetDatabaseProperty(const std::string& aName, const std::string& aBytes);
+
+    THeadlessWindowState& WindowState();
+    // The host program's folder (default: the folder of the running executable).
+    void SetExePath(const std::string& aPath);
+    // Opens the first project of the database (the default) or closes it.
+    void SetProjectOpen(bool anOpen);
+    // Modifiers registered on a style's view, in drawing order.
+    std::vector<TRegisteredModifier> StyleModifiers(const std::string& aStyleId) const;
+
+private:
+    explicit TZemisHost(std::shared_ptr<TZemisDatabase> aDb);
+    std::shared_ptr<THostState> FState;
+    std::shared_ptr<Plankat::IZemisApplication> FApplication;
+};
+
+} // namespace Zemis
