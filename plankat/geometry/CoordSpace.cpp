@@ -58,7 +58,7 @@ namespace {
 std::string Number(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.18g", v);
+    std::snprintf(buf, sizeof buf, "%.15g", v);
     return buf;
 }
 bool IsZero(double v) { return std::fabs(v) <= 1e-12; }
