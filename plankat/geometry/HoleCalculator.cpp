@@ -234,6 +234,7 @@ THoleCalculator::TWalkResult THoleCalculator::Walk(bool& aHole) const
     for (int i = 0; i < n;) {
         TDPoint first = FLinePoints[i].Point;
         bool hasOwn = false, hasOther = false;
+        const int ownBefore = own, totalBefore = total;
         for (; i < n && SamePoint(FLinePoints[i].Point, first, FEpsilon); ++i) {
             if (FLinePoints[i].Data) {
                 own ^= 1;
@@ -242,6 +243,12 @@ THoleCalculator::TWalkResult THoleCalculator::Walk(bool& aHole) const
                 hasOther = true;
             }
             total ^= 1;
+        }
+        if (hasOwn && !hasOther && ownBefore == 1 && own == 0) {
+            // Just left the part where no other ring passes: the point just below is inside the part
+            // and lies inside the other rings crossed below it (totalBefore less the own entry).
+            aHole = totalBefore == 0;
+            return wrFinal;
         }
         if (i == n) break;
         if (!hasOwn || own == 0) continue;

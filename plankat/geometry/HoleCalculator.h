@@ -4,7 +4,8 @@
 // in the widest gap between the X coordinates of the contour's vertices and part corners that fall in
 // the ring's X range, so the line stays clear of every vertex; walking the line's crossings upwards,
 // the parity of the other rings' crossings below the ring's first crossing gives the answer. Where
-// another ring passes through the same point the answer is only tentative and further lines are tried.
+// another ring passes through the same point, the place where the line leaves the ring alone answers
+// instead; failing that the answer is only tentative and further lines are tried.
 #include "plankat/geometry/Contour.h"
 #include "plankat/geometry/QTree.h"
 
@@ -69,8 +70,7 @@ private:
     void BuildGapIndex();
     int WidestGap(int aFirst, int aLast) const;
     bool CalcHole(const TContourPartInfo& aPart);
-    // Collects the crossings of the line X = anX, of the rings near the part's band; false when the
-    // walk up the line gives no answer.
+    // Collects the crossings of the line X = anX with the rings that meet the part's band, sorted by Y.
     void IntersectLine(double anX, const TContourPartInfo& aPart);
     void AddEdgeCrossings(const TContourEdge& anEdge, double anX, int anOwn);
     enum TWalkResult { wrNone, wrFinal, wrTentative };
