@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 namespace Plankat {
 
@@ -139,14 +140,21 @@ void TZemisClassifierMap::LinkClassifierWithZemis()
 {
     if (!FClassifier)
         return;
-    // Each entry is asked of the host once; the style pass reuses the answer.
+    // Each entry is asked of the host once; the style pass reuses the answer. Of the entries sharing
+    // a guid the last live one wins: a host object deleted since does not unbind what an earlier
+    // entry bound (an object whose entries all name deleted objects gets a null link).
     std::vector<TZemisLinkPtr> bound(FLinks.size());
+    std::unordered_set<const TMetaObject*> linked;
     for (size_t i = 0; i < FLinks.size(); ++i) {
         const auto& entry = FLinks[i];
         TMetaObjectPtr object = FClassifier->TryGetMetaObjectById(entry->FMetaObjectId);
         if (!object)
             continue;
         bound[i] = TZemisLink::CreateFromObjectLink(FAPIHelper, entry->FZemisLink);
+        if (!IsNull(bound[i]))
+            linked.insert(object.get());
+        else if (linked.count(object.get()))
+            continue;
         object->LinkWithZemis(bound[i]);
     }
     ClearStyleClasses(FClassifier->FClassses.FClassses);
