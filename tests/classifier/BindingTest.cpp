@@ -187,5 +187,15 @@ TEST_F(BindingTest, StorageLoadsAndBindsTheTableAndKeepsItWhenMembersAreMissing)
     }
     EXPECT_EQ(storage.FClassifierMap->Count(), 0u);
     EXPECT_EQ(storage.FClassifier->FClassses.FClassses.Count(), 1u);
+
+    // An identifier the host cannot convert: the helper's error, and the table stays empty.
+    TZemisClassifierMap map(&FHelper, nullptr);
+    try {
+        map.LoadFromText(R"(<СВЯЗЬ_ЗЕМИС><MetaObjectLink guid="x"><ZemisLink objectId="bad" objectType="map"/></MetaObjectLink></СВЯЗЬ_ЗЕМИС>)");
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Ошибочный идентификатор объекта \"bad\"");
+    }
+    EXPECT_EQ(map.Count(), 0u);
 }
 #endif

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <random>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +54,13 @@ void Put32(std::string& aBytes, size_t anOffset, uint32_t aValue)
 {
     for (int i = 0; i < 4; ++i)
         aBytes[anOffset + i] = char((aValue >> (8 * i)) & 0xFF);
+}
+
+long PeakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -165,6 +176,21 @@ TEST(Package, ClaimedSizesAreNotTrusted)
     } catch (const EInOutError& e) {
         EXPECT_NE(std::string(e.what()).find("ZIP"), std::string::npos);
     }
+
+    // A claim below the reader's limit: memory follows the bytes that really inflate.
+    std::string small = MakeZip({{kClassifierName, "<X/>\n", true, false}});
+    size_t dir = small.find("PK\x01\x02");
+    Put32(small, 22, 200000000);
+    Put32(small, dir + 24, 200000000);
+    long before = PeakMemoryKb();
+    try {
+        TZipReader zip(small);
+        zip.Read(0);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("ZIP"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(PeakMemoryKb() - before, 64 * 1024);
 
     // A deflated member larger than the reader's limit: refused once the limit is passed.
     std::string big(2 << 20, 'a');
@@ -285,4 +311,35 @@ TEST(DefaultPackage, TellingRows)
         ++classes;
     });
     EXPECT_EQ(classes, 18u + 96u + 494u);
+}
+
+TEST(Package, DamagedCopiesOfTheDefaultPackageFailCleanly)
+{
+    // Random byte damage anywhere in the archive: an error of the module's own kind or a load, never
+    // a crash or a foreign exception.
+    std::string good(*FindResource("DEFAULT_CLASSIFIER"));
+    std::mt19937 random(20261212);
+    int failures = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[random() % bytes.size()] = char(random());
+        TMetaObjectStorage storage(nullptr);
+        std::istringstream in(bytes);
+        try {
+            storage.LoadFromStream(in);
+        } catch (const Exception&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 0);
+
+    // The classifier file cut short at many places.
+    std::string xml = ReadFile(std::string(PLANKAT_SOURCE_DIR) + "/data/classifier/ПЛАНКАТ.xml");
+    for (size_t cut = 1; cut < xml.size(); cut += xml.size() / 37) {
+        TClassifier classifier;
+        std::istringstream in(xml.substr(0, cut));
+        EXPECT_THROW(classifier.LoadClassesFromStream(in), EXmlError) << cut;
+        EXPECT_TRUE(classifier.FClassses.FClassses.Empty());
+    }
 }
