@@ -3,15 +3,19 @@
 #include "plankat/geometry/ContourArcInterpolation.h"
 #include "plankat/geometry/ZemisContours.h"
 #include "plankat/host/ZemisAPI.h"
+#include "zemis/db/ZemisHost.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 using namespace Plankat;
 using namespace Plankat::Test;
 
 namespace {
 
-// A host contour kept in memory, strict about indices as the host is.
+// A host contour in memory that can be told to refuse new parts, as a read-only host object would.
 class TFakePart : public IZemisContourPart {
 public:
     std::vector<TDVertex> V;
@@ -76,26 +80,6 @@ public:
 
 } // namespace
 
-TEST(ZemisContours, WriteAndReadBackKeepEverything)
-{
-    TContour source = MakeContour({Square(0, 0, 10, 10), Circle(5, 5, 2),
-                                   MakePart({{1.5, -2.25, 0.3}, {7.125, 3, -0.75}, {9, 9, 0}}, false),
-                                   std::make_shared<TContourPart>()});
-    TFakeContour host;
-    host.Insert(-1)->InsertVertex(-1, 99, 99, 0); // stale content is replaced
-    ContourToZemisContour(source, host);
-    ASSERT_EQ(host.Count(), 4);
-    EXPECT_TRUE(host.Parts[0]->FClosed);
-    EXPECT_FALSE(host.Parts[2]->FClosed);
-    EXPECT_EQ(host.Parts[1]->V[0].Convexity, 1);
-
-    TContour back;
-    back.Add(Square(1, 1, 2, 2)); // cleared first
-    ZemisContourToContour(host, back);
-    EXPECT_TRUE(back.IsSame(source));
-    EXPECT_EQ(back.Items(0).Capacity(), 4); // pre-sized from the host count
-}
-
 TEST(ZemisContours, HostErrorsPassThrough)
 {
     TContour source = MakeContour({Square(0, 0, 10, 10)});
@@ -104,17 +88,96 @@ TEST(ZemisContours, HostErrorsPassThrough)
     EXPECT_THROW(ContourToZemisContour(source, host), EZemisHostError);
 }
 
-TEST(ZemisContours, BuildZemisContourReplacesArcsInTheHostContour)
+// The conversions against the embedded host database: written to a map object's shape, committed,
+// read back after reopening the file.
+class ZemisContoursDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = std::filesystem::temp_directory_path() / ("plankat-geometry-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+        FPath = (FDir / "contours.zdb").string();
+        Host = Zemis::TZemisHost::Create(FPath);
+        auto map = Db()->Areas()->Item(0)->Maps()->AddVectorMap();
+        map->SetName("Map");
+        map->Update();
+        auto layer = map->Layers()->Add();
+        layer->SetName("Layer");
+        layer->Update();
+        FLayer = layer->ID();
+        auto style = layer->Styles()->Add();
+        style->SetName("Style");
+        style->Update();
+        FStyle = style->ID();
+    }
+    void TearDown() override
+    {
+        Host.reset();
+        std::filesystem::remove_all(FDir);
+    }
+    ZPtr<IZemisDb> Db() { return Host->Application()->ActiveDb(); }
+    void Reopen()
+    {
+        Host.reset();
+        Host = Zemis::TZemisHost::Open(FPath);
+    }
+    // A new object with one shape; gives the object's id.
+    std::string AddObject(ZPtr<IZemisContour>& aContour)
+    {
+        auto obj = Db()->MapObjects()->AddObject(FLayer);
+        aContour = obj->Shapes()->Insert(-1, FStyle)->Contour();
+        return obj->ID();
+    }
+    ZPtr<IZemisContour> StoredContour(const std::string& anId)
+    {
+        return Db()->MapObjects()->GetObject(anId)->Shapes()->Item(0)->Contour();
+    }
+
+    std::filesystem::path FDir;
+    std::string FPath, FLayer, FStyle;
+    std::shared_ptr<Zemis::TZemisHost> Host;
+};
+
+TEST_F(ZemisContoursDb, WriteAndReadBackKeepEverything)
 {
-    TFakeContour host;
-    ContourToZemisContour(MakeContour({Circle(0, 0, 1), Square(5, 5, 6, 6)}), host);
-    TContourArcInterpolation::BuildZemisContour(host, 50);
-    ASSERT_EQ(host.Count(), 2);
-    ASSERT_EQ(host.Parts[0]->V.size(), 50u);
-    for (const TDVertex& v : host.Parts[0]->V) {
+    TContour source = MakeContour({Square(7.5e6, 5.4e6, 7.5e6 + 10, 5.4e6 + 10), Circle(5, 5, 2),
+                                   MakePart({{1.5, -2.25, 0.3}, {1.0 / 3, 1e10, -0.75}, {9, 9, 1e-300}}, false),
+                                   MakePart({{4, 4, 0.5}}, false)});
+    ZPtr<IZemisContour> host;
+    std::string id = AddObject(host);
+    auto stale = host->Insert(-1);
+    stale->InsertVertex(-1, 99, 99, 0);
+    ContourToZemisContour(source, *host); // replaces what was there
+    Db()->MapObjects()->UpdateChanges();
+    Reopen();
+
+    TContour back;
+    back.Add(Square(1, 1, 2, 2)); // cleared first
+    ZemisContourToContour(*StoredContour(id), back);
+    EXPECT_TRUE(back.IsSame(source));
+    EXPECT_EQ(back.Items(0).Capacity(), 4); // pre-sized from the host count
+    EXPECT_FALSE(back.Items(2).Closed());
+    EXPECT_EQ(back.Items(2).Vertex(1), (TDVertex{1.0 / 3, 1e10, -0.75}));
+}
+
+TEST_F(ZemisContoursDb, BuildZemisContourReplacesArcsInTheHostContour)
+{
+    ZPtr<IZemisContour> host;
+    std::string id = AddObject(host);
+    ContourToZemisContour(MakeContour({Circle(0, 0, 1), Square(5, 5, 6, 6)}), *host);
+    TContourArcInterpolation::BuildZemisContour(*host, 50);
+    Db()->MapObjects()->UpdateChanges();
+    Reopen();
+    TContour back;
+    ZemisContourToContour(*StoredContour(id), back);
+    ASSERT_EQ(back.Count(), 2);
+    const TContourPart& circle = back.Items(0);
+    ASSERT_EQ(circle.VertexCount(), 50);
+    EXPECT_TRUE(circle.Closed());
+    for (const TDVertex& v : circle.Vertexes()) {
         EXPECT_EQ(v.Convexity, 0);
         EXPECT_NEAR(std::hypot(v.X, v.Y), 1, 1e-12);
     }
-    EXPECT_TRUE(host.Parts[0]->FClosed);
-    EXPECT_EQ(host.Parts[1]->V.size(), 4u);
+    EXPECT_TRUE(back.Items(1).IsSame(*Square(5, 5, 6, 6)));
 }
