@@ -2,6 +2,7 @@
 
 #include "plankat/support/Text.h"
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include "zemis/db/MapObjectStore.h"
 #include "zemis/db/ZemisDatabase.h"
@@ -277,18 +278,33 @@ public:
             if (FKind == qkLayers) match = std::find(FIds.begin(), FIds.end(), st->LayerId) != FIds.end();
             else
                 for (auto& sh : st->Shapes) match = match || std::find(FIds.begin(), FIds.end(), sh->StyleId) != FIds.end();
-            if (match) FNew.push_back(st->Id);
+            if (match) {
+                FNew.push_back(st->Id);
+                FNewNums.insert(st->Num);
+            }
         }
         Fill();
     }
-    bool Eof() override { return FPos >= FBlock.size() && FNewPos >= FNew.size(); }
+    bool Eof() override
+    {
+        SkipDeleted();
+        return FPos >= FBlock.size() && FNewPos >= FNew.size();
+    }
     std::string ObjectID() override
     {
+        SkipDeleted();
         if (FPos < FBlock.size()) return TZemisDatabase::MakeLocalId(FDb->OwnPrefix(), FBlock[FPos]);
         if (FNewPos < FNew.size()) return FNew[FNewPos];
         throw EZemisHostError("Запрос объектов: достигнут конец выборки");
     }
     void MoveNext() override
+    {
+        SkipDeleted();
+        Advance();
+    }
+
+private:
+    void Advance()
     {
         if (FPos < FBlock.size()) {
             ++FPos;
@@ -298,7 +314,13 @@ public:
         }
     }
 
-private:
+    // Objects deleted after their block was read are passed over.
+    void SkipDeleted()
+    {
+        auto& store = FDb->Objects();
+        while (FPos < FBlock.size() && store.IsDeleted(FBlock[FPos])) Advance();
+        while (FPos >= FBlock.size() && FNewPos < FNew.size() && !store.Exists(FNew[FNewPos])) ++FNewPos;
+    }
     void Fill()
     {
         const int cBlock = 1000;
@@ -310,7 +332,7 @@ private:
             if (int(nums.size()) < cBlock) FDone = true;
             if (!nums.empty()) FLast = nums.back();
             for (auto n : nums)
-                if (!store.IsDeleted(n)) FBlock.push_back(n);
+                if (!store.IsDeleted(n) && !FNewNums.count(n)) FBlock.push_back(n);
         }
     }
     TDbPtr FDb;
@@ -321,6 +343,7 @@ private:
     int64_t FLast = 0;
     bool FDone = false;
     std::vector<std::string> FNew;
+    std::set<int64_t> FNewNums; // new objects committed while the query runs come once, at the end
     size_t FNewPos = 0;
 };
 

@@ -36,7 +36,7 @@ void AddArc(TBounds& aBounds, const TVertex& a, const TVertex& b, double c)
 {
     double dx = b.X - a.X, dy = b.Y - a.Y;
     double chord = std::hypot(dx, dy);
-    if (chord == 0 || c == 0) return;
+    if (chord == 0 || std::fabs(c) < 1e-12 || !std::isfinite(c)) return;
     double sweep = 4 * std::atan(c);
     double radius = chord / (2 * std::sin(std::fabs(sweep) / 2));
     // Centre lies on the chord's perpendicular bisector.

@@ -50,7 +50,7 @@ template <class T> void MoveTo(std::vector<std::shared_ptr<T>>& aList, const T* 
     aList.insert(aList.begin() + ptrdiff_t(pos), item);
 }
 
-void LoadTable(TZemisDatabase& aDb, TTableState& t, const std::string& aName)
+void LoadTable(TZemisDatabase& aDb, TTableState& t, std::string aName)
 {
     t = TTableState();
     t.Name = t.StoredName = aName;
