@@ -183,12 +183,12 @@ std::string TZemisClassifierMap::Key(const std::string& anId) const
     }
 }
 
-void TZemisClassifierMap::IndexEntry(size_t anIndex)
+void TZemisClassifierMap::IndexEntry(size_t anIndex) const
 {
     FIndexByZemisId.emplace(Key(FLinks[anIndex]->FZemisLink->FId), anIndex);
 }
 
-void TZemisClassifierMap::RebuildIndex()
+void TZemisClassifierMap::RebuildIndex() const
 {
     FIndexByZemisId.clear();
     for (size_t i = 0; i < FLinks.size(); ++i)
@@ -201,10 +201,9 @@ TZemisMetaObjectLinkPtr TZemisClassifierMap::TryGetMetaObjectLinkByZemisId(const
     auto it = FIndexByZemisId.find(key);
     if (it != FIndexByZemisId.end() && it->second < FLinks.size()) {
         const auto& entry = FLinks[it->second];
-        // Entries are not meant to change after registration; should one have, fall back to the walk.
         if (Key(entry->FZemisLink->FId) == key)
             return entry;
-        const_cast<TZemisClassifierMap*>(this)->RebuildIndex();
+        RebuildIndex();
         it = FIndexByZemisId.find(key);
         return it == FIndexByZemisId.end() ? nullptr : FLinks[it->second];
     }

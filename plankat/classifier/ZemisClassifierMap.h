@@ -74,12 +74,13 @@ private:
     // Host id normalised the way entries are keyed; entries whose id the helper cannot convert are
     // keyed by their upper-cased text.
     std::string Key(const std::string& anId) const;
-    void IndexEntry(size_t anIndex);
-    void RebuildIndex();
+    void IndexEntry(size_t anIndex) const;
+    void RebuildIndex() const;
 
     std::vector<TZemisMetaObjectLinkPtr> FLinks;
     // Normalised host id -> position of the first entry with it.
-    std::unordered_map<std::string, size_t> FIndexByZemisId;
+    // Entries are not meant to change after registration; a lookup that finds a changed one rebuilds it.
+    mutable std::unordered_map<std::string, size_t> FIndexByZemisId;
 };
 
 } // namespace Plankat
