@@ -49,6 +49,21 @@ TEST(HoleCalculator, TouchingAndSharedBoundaries)
     EXPECT_EQ(Holes({Square(0, 0, 10, 10), MakePart({{0, 0, 0}, {10, 0, 0}, {5, 5, 0}})}), (V{false, true}));
 }
 
+TEST(HoleCalculator, ScanLineTangentToAnArcAndLargeCoordinates)
+{
+    using V = std::vector<bool>;
+    // The only scan line for the small square (x = 10) touches the inward half circle of the ring
+    // around it at (10, 5), below the square; the touch enters and leaves that ring at once and must
+    // not flip the parity.
+    auto bulgedIn = MakePart({{5, 0, -1}, {12, 0, 0}, {12, 10, 0}, {5, 10, 0}});
+    EXPECT_EQ(Holes({Square(0, -5, 20, 20), bulgedIn, Square(9.5, 8.5, 10.5, 9.5)}), (V{false, true, false}));
+    // Map coordinates of a Gauss-Kruger zone.
+    const double x = 7.5e6, y = 5.4e6;
+    EXPECT_EQ(Holes({Square(x, y, x + 100, y + 100), Square(x + 10, y + 10, x + 20, y + 20), Circle(x + 50, y + 50, 0.5),
+                     Square(x + 49.9, y + 49.9, x + 50.1, y + 50.1)}),
+              (V{false, true, true, false}));
+}
+
 TEST(HoleCalculator, OpenAndTinyPartsAreNeverHolesAndDoNotCount)
 {
     using V = std::vector<bool>;
