@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -342,4 +343,26 @@ TEST(Package, DamagedCopiesOfTheDefaultPackageFailCleanly)
         EXPECT_THROW(classifier.LoadClassesFromStream(in), EXmlError) << cut;
         EXPECT_TRUE(classifier.FClassses.FClassses.Empty());
     }
+}
+
+TEST(Package, SingleFilesAndNamesRelativeToTheProgramFolder)
+{
+    std::string dir = MakeTempDir("single");
+    WriteFile(dir + "/classes.xml", kClassifierXml);
+    WriteFile(dir + "/books.xml", kRefBooksXml);
+    TMetaObjectStorage storage(nullptr);
+    storage.LoadClassifierFromFile(dir + "/classes.xml");
+    storage.LoadRefBooksFromFile(dir + "/books.xml");
+    EXPECT_TRUE(storage.TryGetClassById(kClassC12Guid)->FindStatusField(true)->IsRefBookLinked());
+    EXPECT_THROW(storage.LoadClassifierFromFile(dir + "/absent.xml"), EInOutError);
+    std::filesystem::remove_all(dir);
+
+    // A relative package name is taken from the running program's folder, not the working folder.
+    auto programDir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::string name = "plankat-test-package-" + std::to_string(::getpid()) + ".zip";
+    WriteFile((programDir / name).string(), MakePackage());
+    TMetaObjectStorage fromProgramDir(nullptr);
+    EXPECT_NO_THROW(fromProgramDir.LoadFromFile(name));
+    std::filesystem::remove(programDir / name);
+    EXPECT_EQ(SectionCount(fromProgramDir), 1u);
 }
