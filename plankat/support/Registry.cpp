@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -98,27 +99,35 @@ void WriteKey(xmlNode* aParent, const TKey& aKey)
     }
 }
 
-// Holds the registry file lock for one operation and gives the tree.
-class TSession {
+// An advisory lock on "<file>.lock", held while the object lives.
+class TFileLock {
 public:
-    TSession(const std::string& aFile, bool aWrite) : FFile(aFile), FWrite(aWrite)
+    TFileLock(const std::string& aFile, bool aWrite)
     {
         std::error_code ec;
         std::filesystem::path dir = std::filesystem::path(aFile).parent_path();
         if (!dir.empty())
             std::filesystem::create_directories(dir, ec);
-        FLock = ::open((aFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (FLock >= 0)
-            ::flock(FLock, aWrite ? LOCK_EX : LOCK_SH);
-        Load();
+        FHandle = ::open((aFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (FHandle >= 0)
+            ::flock(FHandle, aWrite ? LOCK_EX : LOCK_SH);
     }
-    ~TSession()
+    ~TFileLock()
     {
-        if (FLock >= 0) {
-            ::flock(FLock, LOCK_UN);
-            ::close(FLock);
-        }
+        if (FHandle >= 0)
+            ::close(FHandle);
     }
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+private:
+    int FHandle = -1;
+};
+
+// Holds the registry file lock for one operation and gives the tree.
+class TSession {
+public:
+    TSession(const std::string& aFile, bool aWrite) : FFile(aFile), FLock(aFile, aWrite) { Load(); }
     TKey& Root() { return FRoot; }
 
     TKey* Find(const std::vector<std::string>& aParts, bool aCreate)
@@ -139,10 +148,18 @@ public:
         xmlNode* root = xmlNewNode(nullptr, BAD_CAST "registry");
         xmlDocSetRootElement(doc, root);
         WriteKey(root, FRoot);
-        std::string tmp = FFile + ".tmp";
-        int rc = xmlSaveFormatFileEnc(tmp.c_str(), doc, "UTF-8", 1);
+        xmlChar* text = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemoryEnc(doc, &text, &size, "UTF-8", 1);
         xmlFreeDoc(doc);
-        if (rc < 0 || std::rename(tmp.c_str(), FFile.c_str()) != 0)
+        std::string tmp = FFile + ".tmp";
+        bool ok = false;
+        if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
+            ok = std::fwrite(text, 1, size_t(size), f) == size_t(size);
+            ok = (std::fclose(f) == 0) && ok;
+        }
+        xmlFree(text);
+        if (!ok || std::rename(tmp.c_str(), FFile.c_str()) != 0)
             throw EInOutError("Cannot write the registry file \"" + FFile + "\"");
     }
 
@@ -151,7 +168,8 @@ private:
     {
         if (!std::filesystem::exists(FFile))
             return;
-        xmlDocPtr doc = xmlReadFile(FFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        xmlDocPtr doc =
+            xmlReadFile(FFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
         if (!root || !xmlStrEqual(root->name, BAD_CAST "registry")) {
             if (doc)
@@ -163,8 +181,7 @@ private:
     }
 
     std::string FFile;
-    bool FWrite;
-    int FLock = -1;
+    TFileLock FLock;
     TKey FRoot;
 };
 
