@@ -5,6 +5,7 @@
 
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/support/Text.h"
 #include "zemis/db/ZemisHost.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,31 @@ protected:
 };
 
 } // namespace
+
+TEST_F(BindingTest, LinkClassOperations)
+{
+    auto layer = TZemisLink::CreateFromObjectId(&FHelper, FHelper.ToGlobalId(FLayerId), "LAYER");
+    ASSERT_TRUE(layer->IsAssignedWithObject());
+    EXPECT_EQ(layer->FId, FLayerId);
+    EXPECT_EQ(layer->FObjectType, zotLayer);
+    EXPECT_TRUE(layer->IsSame(AnsiLowerCase(FLayerId)));
+
+    // The object's own kind decides, whatever kind the caller names.
+    auto style = TZemisLink::CreateFromObject(&FHelper, FLayer->Styles()->Item(0));
+    ASSERT_NE(std::dynamic_pointer_cast<TZemisStyleLink>(style), nullptr);
+    EXPECT_EQ(style->FId, FStyleIds[0]);
+    EXPECT_EQ(TZemisLink::CreateFromObject(&FHelper, FDb), nullptr);
+    EXPECT_EQ(TZemisLink::CreateFromObject(&FHelper, nullptr), nullptr);
+
+    // Missing objects, wrong kinds and unknown words give null links.
+    EXPECT_TRUE(IsNull(TZemisLink::CreateFromObjectId(&FHelper, FLayerId, zotStyle)));
+    EXPECT_TRUE(IsNull(TZemisLink::CreateFromObjectId(&FHelper, FLayerId, "layers")));
+    EXPECT_TRUE(IsNull(TZemisLink::CreateFromObjectId(&FHelper, "", zotLayer)));
+    EXPECT_TRUE(IsNull(TZemisLink::CreateFromObjectLink(&FHelper, nullptr)));
+    EXPECT_NE(std::dynamic_pointer_cast<TZemisStyleLink>(TZemisLink::CreateFromType(zotStyle)), nullptr);
+    EXPECT_EQ(TZemisLink::CreateFromType(zotRefBook)->FObjectType, zotRefBook);
+    EXPECT_TRUE(IsNull(TZemisLink::ValueOrNull(nullptr)));
+}
 
 TEST_F(BindingTest, FileHoldsGlobalIdsAndReadsBackLocalOnes)
 {
