@@ -12,7 +12,8 @@ double RoundHalfToEven(double aValue)
 
 int TContourArcInterpolation::ChordCount(double aSweep) const
 {
-    return int(RoundHalfToEven(std::fabs(aSweep) / FSegmentAngle));
+    double n = RoundHalfToEven(std::fabs(aSweep) / FSegmentAngle);
+    return std::isfinite(n) ? int(std::min(n, 1e6)) : 1;
 }
 
 void TContourArcInterpolation::Build(const TContour& aContour, int aCircleSegmentCount)
@@ -43,7 +44,7 @@ void TContourArcInterpolation::ApproximatePart(const TContourPart& aSource, TCon
     int extra = 0;
     for (int i = 0, e = aSource.EdgeCount(); i < e; ++i) {
         double k = v[size_t(aSource.EdgeEndIndex(i))].Convexity;
-        if (!IsStraightConvexity(k)) extra += std::max(0, ChordCount(4 * std::atan(k)) - 1);
+        if (!IsStraightConvexity(k) && std::isfinite(k)) extra += std::max(0, ChordCount(4 * std::atan(k)) - 1);
     }
     aTarget.Clear(n + extra);
     aTarget.SetClosed(aSource.Closed());

@@ -239,6 +239,13 @@ double TContourPart::DistanceFromPoint(TDPoint aPoint) const
     return TryCalcDistanceFromPoint(aPoint, d) ? d : -1.0;
 }
 
+bool TContourPart::IsFinite() const
+{
+    for (const TDVertex& v : FVertexes)
+        if (!std::isfinite(v.X) || !std::isfinite(v.Y)) return false;
+    return true;
+}
+
 bool TContourPart::IsSame(const TContourPart& aContourPart) const
 {
     return FClosed == aContourPart.FClosed && FVertexes == aContourPart.FVertexes;

@@ -62,6 +62,8 @@ public:
     bool TryCalcDistanceFromPoint(TDPoint aPoint, double& aDistance) const;
     double DistanceFromPoint(TDPoint aPoint) const;
     bool IsSame(const TContourPart& aContourPart) const;
+    // True when every coordinate is a finite number.
+    bool IsFinite() const;
 
 private:
     void CheckIndex(int anIndex) const;

@@ -193,6 +193,7 @@ TEdgeIntersection IntersectEdges(const TDEdge& anEdgeA, const TDEdge& anEdgeB, d
 bool IsContourPartSelfIntersected(const TContourPart& aPart, double anEpsilon)
 {
     const double eps = std::max(anEpsilon, cMinGeometryEpsilon);
+    if (!aPart.IsFinite()) return true; // coordinates that are not numbers are never valid geometry
     std::vector<TDEdge> edges;
     std::vector<TDRect> bounds;
     for (int i = 0, n = aPart.EdgeCount(); i < n; ++i) {

@@ -69,7 +69,7 @@ void THoleCalculator::Collect()
     for (int i = 0; i < c.Count(); ++i) {
         const TContourPart& part = c.Items(i);
         TDRect bounds;
-        if (!part.Closed() || !part.GetBounds(bounds)) continue;
+        if (!part.Closed() || !part.IsFinite() || !part.GetBounds(bounds)) continue;
         int first = int(FEdges.size());
         int info = int(FContourInfo.size());
         for (int e = 0, n = part.EdgeCount(); e < n; ++e) {

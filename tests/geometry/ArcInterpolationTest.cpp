@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Plankat;
 using namespace Plankat::Test;
 
@@ -105,6 +107,31 @@ TEST(ArcInterpolation, ClosingAndLastEdgesAndUnchangedContours)
     EXPECT_NEAR(ai.Contour().GetSquare(), 50 * std::sin(c2Pi / 50) / 2, 1e-12);
 }
 
+TEST(ArcInterpolation, ConvexitiesThatAreNotNumbersBecomeChords)
+{
+    TContour c = MakeContour({MakePart({{0, 0, std::numeric_limits<double>::quiet_NaN()}, {1, 0, 0},
+                                        {1, 1, std::numeric_limits<double>::infinity()}})});
+    TContourArcInterpolation ai;
+    ai.Build(c, 50);
+    const TContourPart& p = ai.Contour().Items(0);
+    ASSERT_EQ(p.VertexCount(), 3);
+    EXPECT_EQ(p.Convexity(0), 0);
+    EXPECT_EQ(p.Convexity(2), 0);
+    EXPECT_EQ(p.Point(2), (TDPoint{1, 1}));
+}
+
+TEST(ArcModel, ZeroSweepArcIsAnError)
+{
+    TArc a = TArc::FromPoints({0, 0}, {1, 0}, 0.5);
+    a.Sweep = 0;
+    try {
+        a.AngleInSweep(0);
+        FAIL() << "no error";
+    } catch (const EGeometryError& e) {
+        EXPECT_STREQ(e.what(), "arc: delta = 0");
+    }
+}
+
 TEST(CoordSys, FrameAndInvalidParameters)
 {
     TCoordSys cs({10, 10}, {10, 20});
@@ -194,6 +221,7 @@ TEST(EdgeIntersection, PartSelfIntersection)
         {"arc bulging across another edge (bulged)", MakePart({{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, -0.5}}), true},
         {"arc touching the opposite edge", MakePart({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, -1}}), true},
         {"two-edge ring on one segment", MakePart({{0, 0, 0}, {10, 0, 0}}), true},
+        {"coordinate that is not a number", MakePart({{0, 0, 0}, {10, std::numeric_limits<double>::quiet_NaN(), 0}, {0, 10, 0}}), true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsContourPartSelfIntersected(*c.Part), c.Fails) << c.Name;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 using namespace Plankat;
@@ -198,4 +199,13 @@ TEST(HoleCalculator, RandomNestedRingsMatchBruteForce)
     EXPECT_GT(total, 300);
     EXPECT_GE(maxDepth, 3);
     EXPECT_GT(holeCount, total / 5);
+}
+
+TEST(HoleCalculator, CoordinatesThatAreNotNumbersAreIgnored)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto broken = MakePart({{1, 1, 0}, {nan, 1, 0}, {9, 9, 0}, {1, 9, 0}});
+    EXPECT_EQ(Holes({Square(0, 0, 10, 10), broken, Square(2, 2, 8, 8)}), (std::vector<bool>{false, false, true}));
+    EXPECT_NE(broken->ContainsPoint({5, 5}, 1e-8), 2);
+    EXPECT_EQ(Square(0, 0, 10, 10)->ContainsPoint({nan, 5}, 1e-8), 0);
 }
