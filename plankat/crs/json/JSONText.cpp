@@ -27,6 +27,9 @@ namespace {
 // is refused by the object itself.
 class TModelBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
+    // Deeper documents are refused: the model is freed and copied recursively.
+    static constexpr size_t cMaxDepth = 512;
+
     explicit TModelBuilder(TJSONValue& aRoot) : FRoot(aRoot) {}
 
     bool null() override { Next(); return true; }
@@ -54,6 +57,8 @@ public:
     bool binary(binary_t&) override { Next(); return true; }
     bool start_object(std::size_t) override
     {
+        if (FStack.size() >= cMaxDepth)
+            return false;
         TJSONValue& target = Next();
         target.AsObject();
         FStack.push_back(&target);
@@ -67,6 +72,8 @@ public:
     bool end_object() override { FStack.pop_back(); return true; }
     bool start_array(std::size_t) override
     {
+        if (FStack.size() >= cMaxDepth)
+            return false;
         TJSONValue& target = Next();
         target.AsArray();
         FStack.push_back(&target);

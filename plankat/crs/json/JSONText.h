@@ -1,6 +1,7 @@
 #pragma once
 // JSON text reading and writing over the module's document model. Numbers that are integral read as
-// Int32 (Int64 when they do not fit), other numbers as Double; a repeated member name is an error.
+// Int32 (Int64 when they do not fit), other numbers as Double; a repeated member name is an error,
+// and so is nesting deeper than 512 levels.
 #include "plankat/crs/json/JSONValue.h"
 
 #include <iosfwd>
