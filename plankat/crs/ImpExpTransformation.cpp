@@ -1,5 +1,8 @@
 #include "plankat/crs/ImpExpTransformation.h"
 
+#include "plankat/crs/CoordinateSystemCatalog.h"
+#include "plankat/crs/DllCoordinateSystemProvider.h"
+#include "plankat/geometry/TransformData.h"
 #include "plankat/host/ZemisAPI.h"
 
 #include <algorithm>
@@ -117,6 +120,56 @@ void TCommonTransformation::GeometryContourToZemisContour(const TContour& aConto
                 std::swap(point.X, point.Y);
             target->InsertVertex(-1, point.X, point.Y, v.Convexity);
         }
+    }
+}
+
+// ---- wizard set-up ----
+
+const char* const cTransformationMethodNames[2] = {"Аффинная", "По параметрам СК"};
+
+std::unique_ptr<TCoordinateSystemCatalog> CreateWizardCatalog(const std::string& anExePath)
+{
+    std::string folder = anExePath;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    auto catalog = std::make_unique<TCoordinateSystemCatalog>(
+        std::vector<TCoordinateSystemProviderPtr>{TGDALCoordinateSystemProvider::TryCreate(folder + "GDAL")});
+    catalog->Initialize();
+    return catalog;
+}
+
+std::string BuildExportTransformation(int aMethod, const TTransformData& anAffine, TCoordinateSystemCatalog& aCatalog,
+                                      const TCoordinateReferenceDef& aDatabase, const TCoordinateReferenceDef& aTarget,
+                                      TImpExpTransformation& aTransformation)
+{
+    if (aMethod == tmAffine) {
+        TCoordSpace space;
+        anAffine.AddToCoordSpace(space);
+        aTransformation.Initialize(space, nullptr);
+        return aDatabase.ToString();
+    }
+    if (aMethod == tmCoordinateSystem) {
+        aTransformation.EnsureTransformer().Initialize(aCatalog, aDatabase, aTarget);
+        return aTarget.ToString();
+    }
+    return aDatabase.ToString();
+}
+
+void BuildImportTransformation(int aMethod, const TTransformData& anAffine, TCoordinateSystemCatalog& aCatalog,
+                               const TCoordinateReferenceDef& aSource, const TCoordinateReferenceDef& aDatabase,
+                               TCommonTransformation& aTransformation)
+{
+    if (aMethod == tmAffine) {
+        TCoordSpace space;
+        anAffine.AddToCoordSpace(space);
+        aTransformation.Initialize(space, nullptr);
+    } else if (aMethod == tmCoordinateSystem) {
+        TContourTransformer& transformer = aTransformation.GetTransformer();
+        transformer.Initialize(aCatalog, aSource, aDatabase);
+        // Keep the transformer that was just initialised: GetTransformer returns the one in use.
+        aTransformation.Initialize(TCoordSpace(), aTransformation.TransformerPtr());
+    } else {
+        aTransformation.Initialize(TCoordSpace(), nullptr);
     }
 }
 
