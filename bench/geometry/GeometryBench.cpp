@@ -1,7 +1,9 @@
 // Times CalcHoles on grids of squares each holding a smaller square, with a few large rings around
 // groups of cells, next to a plain even-odd reference on the same contours; then times the arc
-// approximation of a contour with 100 000 arc edges next to a plain copy of the result.
+// approximation of a contour with 100 000 arc edges next to a plain copy of the result, and the
+// self-intersection test of the approximated ring.
 #include "plankat/geometry/ContourArcInterpolation.h"
+#include "plankat/geometry/EdgeIntersection.h"
 #include "plankat/geometry/HoleCalculator.h"
 
 #include <algorithm>
@@ -129,6 +131,11 @@ void ArcBench()
     std::printf("  Build: %.2f ms (%.1f ns per arc edge), %d vertices out\n", t * 1e3, t * 1e9 / n,
                 ai.Contour().Items(0).VertexCount());
     std::printf("  peer, plain copy of the approximated contour: %.2f ms\n", tc * 1e3);
+    bool crossed = true;
+    const TContourPart& ring = ai.Contour().Items(0);
+    double ts = Seconds([&] { crossed = IsContourPartSelfIntersected(ring); });
+    std::printf("Self-intersection test of the approximated ring (%d edges): %.2f ms (%.1f ns per edge)%s\n",
+                ring.EdgeCount(), ts * 1e3, ts * 1e9 / ring.EdgeCount(), crossed ? "  WRONG: reported crossing" : "");
 }
 
 } // namespace

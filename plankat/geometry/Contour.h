@@ -30,6 +30,8 @@ public:
     TContour() = default;
     TContour(const TContour& aContour) { Assign(&aContour); }
     TContour& operator=(const TContour& aContour) { Assign(&aContour); return *this; }
+    TContour(TContour&&) noexcept = default;
+    TContour& operator=(TContour&&) noexcept = default;
 
     // Appends a new empty part and returns it, or appends the given part.
     TContourPartPtr Add();

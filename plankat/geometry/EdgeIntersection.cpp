@@ -206,13 +206,20 @@ bool IsContourPartSelfIntersected(const TContourPart& aPart, double anEpsilon)
     const bool closed = aPart.Closed();
     auto adjacent = [&](int p, int q) { return q - p == 1 || (closed && m > 2 && p == 0 && q == m - 1); };
 
-    // Sweep over the edges sorted by their left bound: only edges whose bounds overlap are compared.
+    // Sweep along the longer side of the part over the edges sorted by their lower bound on that
+    // axis: only edges whose bounds overlap are compared.
+    TDRect all;
+    for (const TDRect& b : bounds) all.Unite(b);
+    const bool alongX = all.Width() >= all.Height();
+    auto lower = [&](int p) { return alongX ? bounds[size_t(p)].X1 : bounds[size_t(p)].Y1; };
+    auto upper = [&](int p) { return alongX ? bounds[size_t(p)].X2 : bounds[size_t(p)].Y2; };
     std::vector<int> order(static_cast<size_t>(m));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int p, int q) { return bounds[size_t(p)].X1 < bounds[size_t(q)].X1; });
+    std::sort(order.begin(), order.end(), [&](int p, int q) { return lower(p) < lower(q); });
     for (size_t oi = 0; oi < order.size(); ++oi) {
         const TDRect& bi = bounds[size_t(order[oi])];
-        for (size_t oj = oi + 1; oj < order.size() && bounds[size_t(order[oj])].X1 <= bi.X2; ++oj) {
+        const double end = upper(order[oi]);
+        for (size_t oj = oi + 1; oj < order.size() && lower(order[oj]) <= end; ++oj) {
             if (!bi.Intersects(bounds[size_t(order[oj])])) continue;
             int p = std::min(order[oi], order[oj]), q = std::max(order[oi], order[oj]);
             TEdgeIntersection r = IntersectEdges(edges[size_t(p)], edges[size_t(q)], eps);

@@ -7,7 +7,6 @@ namespace Plankat {
 namespace {
 constexpr int cItemsPerNode = 32;
 
-TDRect PartInfoRect(TQTreeItem anItem, void*) { return static_cast<const TContourPartInfo*>(anItem)->FBounds; }
 TDRect EdgeRect(TQTreeItem anItem, void*) { return static_cast<const TContourEdge*>(anItem)->FBounds; }
 } // namespace
 
@@ -27,7 +26,7 @@ void THoleCalculator::Clear()
 {
     FContour = nullptr;
     FContourBounds = {};
-    FPartTree.reset();
+    FPartIndex.Build({});
     FContourInfo.clear();
     FEdges.clear();
     FPoints.Clear();
@@ -95,9 +94,11 @@ void THoleCalculator::Collect()
     FPoints.SortByX();
     BuildGapIndex();
 
-    FPartTree = std::make_unique<TQTree>(PartInfoRect, nullptr, cItemsPerNode, FContourBounds);
+    std::vector<TDRect> ringBounds;
+    ringBounds.reserve(FContourInfo.size());
+    for (const TContourPartInfo& pi : FContourInfo) ringBounds.push_back(pi.FBounds);
+    FPartIndex.Build(ringBounds);
     for (TContourPartInfo& pi : FContourInfo) {
-        FPartTree->Add(&pi);
         if (pi.FEdgeCount <= cItemsPerNode) continue;
         pi.FEdgeTree = std::make_unique<TQTree>(EdgeRect, nullptr, cItemsPerNode, pi.FBounds);
         for (int e = 0; e < pi.FEdgeCount; ++e) pi.FEdgeTree->Add(&FEdges[size_t(pi.FFirstEdge + e)]);
@@ -183,8 +184,8 @@ void THoleCalculator::IntersectLine(double anX, const TContourPartInfo& aPart)
     FLinePoints.Clear();
     const double w = 2 * FEpsilon;
     TDRect band{anX - w, aPart.FBounds.Y1 - w, anX + w, aPart.FBounds.Y2 + w};
-    FPartTree->ForEachItemIntersecting(band, [&](TQTreeItem anItem, const TDRect&) {
-        const auto& ring = *static_cast<const TContourPartInfo*>(anItem);
+    FPartIndex.ForEachIntersecting(band, [&](int aRing) {
+        const TContourPartInfo& ring = FContourInfo[size_t(aRing)];
         int own = &ring == &aPart ? 1 : 0;
         if (ring.FEdgeTree) {
             TDRect strip{anX - w, ring.FBounds.Y1, anX + w, ring.FBounds.Y2};

@@ -8,6 +8,7 @@
 // instead; failing that the answer is only tentative and further lines are tried.
 #include "plankat/geometry/Contour.h"
 #include "plankat/geometry/QTree.h"
+#include "plankat/geometry/RectIndex.h"
 
 #include <memory>
 #include <vector>
@@ -81,7 +82,8 @@ private:
     double FEpsilon;
     TContourInfo FContourInfo;
     TContourEdgeList FEdges;
-    std::unique_ptr<TQTree> FPartTree;
+    // The registered rings by their bounds.
+    TRectIndex FPartIndex;
     TDPointWithDataArray FPoints;
     // Sorted distinct X of FPoints, the gaps between neighbours, and a max-gap segment tree.
     std::vector<double> FXs;

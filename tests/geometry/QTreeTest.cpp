@@ -1,4 +1,5 @@
 #include "plankat/geometry/QTree.h"
+#include "plankat/geometry/RectIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,26 @@ TEST(QTree, RebuildsWhenItemsFallOutsideTheRoot)
     EXPECT_EQ(tree.InitRootRect(), outside.Rect);
     EXPECT_TRUE(tree.IsEmpty());
     EXPECT_EQ(controller->Items, 0);
+}
+
+TEST(RectIndex, QueriesMatchBruteForce)
+{
+    std::mt19937 rnd(5);
+    for (int count : {0, 1, 15, 17, 300, 5000}) {
+        auto boxes = RandomBoxes(rnd, count, 30, 1000);
+        std::vector<TDRect> rects;
+        for (const TBox& b : boxes) rects.push_back(b.Rect);
+        if (count > 2) rects[1] = TDRect{}; // empty rectangles are never found
+        TRectIndex index;
+        index.Build(rects);
+        for (int q = 0; q < 40; ++q) {
+            TDRect qr = RandomBoxes(rnd, 1, 100, 1000)[0].Rect;
+            if (q == 0) qr = TDRect::FromCoords(-1e9, -1e9, 1e9, 1e9);
+            std::set<int> expected, found;
+            for (size_t i = 0; i < rects.size(); ++i)
+                if (rects[i].Intersects(qr)) expected.insert(int(i));
+            index.ForEachIntersecting(qr, [&](int anItem) { EXPECT_TRUE(found.insert(anItem).second); });
+            EXPECT_EQ(found, expected) << count;
+        }
+    }
 }
