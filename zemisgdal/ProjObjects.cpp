@@ -355,6 +355,32 @@ std::string FormatsJson()
     return formats.dump();
 }
 
+namespace {
+
+// Russian captions of the predefined systems; PROJ's own names stay in the description it gives.
+std::string PredefinedCaption(int aCode)
+{
+    if (aCode == 4326)
+        return "WGS 84";
+    if (aCode == 3857)
+        return "WGS 84 / Pseudo-Mercator";
+    if (aCode == 4284)
+        return "Пулково 1942";
+    if (aCode == 4200)
+        return "Пулково 1995";
+    if (aCode == 7683)
+        return "ГСК-2011";
+    if (aCode >= 28404 && aCode <= 28432)
+        return "Пулково 1942 / Гаусс-Крюгер, зона " + std::to_string(aCode - 28400);
+    if (aCode >= 20004 && aCode <= 20032)
+        return "Пулково 1995 / Гаусс-Крюгер, зона " + std::to_string(aCode - 20000);
+    if (aCode >= 32601 && aCode <= 32660)
+        return "WGS 84 / UTM, зона " + std::to_string(aCode - 32600) + "N";
+    return "";
+}
+
+} // namespace
+
 std::string PredefinedSystemsJson()
 {
     static std::once_flag once;
@@ -372,7 +398,7 @@ std::string PredefinedSystemsJson()
         std::string items;
         for (int code : codes) {
             try {
-                TProjSystem system("", "EPSG", std::to_string(code));
+                TProjSystem system(PredefinedCaption(code), "EPSG", std::to_string(code));
                 items += (items.empty() ? "" : ",") + system.InfoJson();
             } catch (const TZgError&) {
                 // A code missing from this PROJ database is simply not offered.

@@ -100,7 +100,9 @@ TEST_F(GdalCatalog, FormatsAndPredefinedSystems)
     auto zone7 = predefined.FindByDef(Epsg(28407));
     ASSERT_TRUE(zone7);
     EXPECT_EQ(zone7->CSType(), csProjection);
-    EXPECT_NE(zone7->Caption().find("Pulkovo 1942"), std::string::npos);
+    EXPECT_EQ(zone7->Caption(), "Пулково 1942 / Гаусс-Крюгер, зона 7");
+    EXPECT_EQ(predefined.FindByDef(Epsg(7683))->Caption(), "ГСК-2011");
+    EXPECT_EQ(predefined.FindByDef(Epsg(32637))->Caption(), "WGS 84 / UTM, зона 37N");
     // The area of use of zone 7 in the zone's own metres: eastings around 7 500 000.
     EXPECT_GT(zone7->BoundingBox().P1.X, 7200000);
     EXPECT_LT(zone7->BoundingBox().P2.X, 7800000);
