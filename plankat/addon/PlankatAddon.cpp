@@ -1,6 +1,8 @@
 #include "plankat/addon/PlankatAddon.h"
 
 #include "plankat/addon/VxErrors.h"
+#include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/crs/GisDatabaseConfiguration.h"
 #include "plankat/support/Text.h"
 
 namespace Plankat {
@@ -12,6 +14,7 @@ const char* const cAddonTitle = "Планкат";
 constexpr int32_t cAddonOptions = 12;
 constexpr int32_t cAddonSDKVersion = 260;
 const char* const cDatabaseConfigurationProperty = "Zemis.Database\\Configuration";
+const char* const cDefaultClassifier = "DEFAULT_CLASSIFIER";
 } // namespace
 
 const std::vector<TPlankatMacro>& PlankatMacroTable()
@@ -46,11 +49,15 @@ TPlankatAddon::TPlankatAddon()
     : TVxCustomAddon(CLSID_PlankatAddon, cAddonTitle, cAddonTitle, cAddonOptions, cAddonSDKVersion),
       FAPIHelper(std::make_unique<TZemisAPIHelper>())
 {
+    // The components, in the order they are initialised.
+    FMetaObjectStorage = std::make_shared<TMetaObjectStorage>(FAPIHelper.get());
+    FComponents.Add(FMetaObjectStorage);
 }
 
 TPlankatAddon::~TPlankatAddon()
 {
     FComponents.Clear();
+    FMetaObjectStorage.reset();
     FAPIHelper.reset();
 }
 
@@ -62,14 +69,14 @@ void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
     FAPIHelper->LinkWithZemis(FZemisApp);
     ReadDatabaseCoordinateReference();
     FComponents.Initialize();
+    FMetaObjectStorage->LoadFromResource(cDefaultClassifier);
 }
 
 void TPlankatAddon::ReadDatabaseCoordinateReference()
 {
-    FDatabaseConfiguration.clear();
     std::string bytes;
-    if (ReadDatabaseProperty(cDatabaseConfigurationProperty, bytes))
-        FDatabaseConfiguration = bytes;
+    bool found = ReadDatabaseProperty(cDatabaseConfigurationProperty, bytes);
+    FAPIHelper->FDatabaseCoordinateReference = DatabaseCoordinateReferenceFromBytes(found ? &bytes : nullptr);
 }
 
 void TPlankatAddon::Uninitialize()

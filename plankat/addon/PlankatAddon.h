@@ -9,6 +9,8 @@
 
 namespace Plankat {
 
+class TMetaObjectStorage;
+
 // The add-on's class identifier (also its registry key name).
 extern const TGUID CLSID_PlankatAddon;
 
@@ -40,8 +42,7 @@ public:
     TZemisAPIHelper& APIHelper() { return *FAPIHelper; }
     TAddonComponentList& Components() { return FComponents; }
     const ZPtr<IZemisApplication>& ZemisApp() const { return FZemisApp; }
-    // The raw database configuration read at start-up (empty when the database has none).
-    const std::string& DatabaseConfiguration() const { return FDatabaseConfiguration; }
+    const std::shared_ptr<TMetaObjectStorage>& MetaObjectStorage() const { return FMetaObjectStorage; }
 
 private:
     void ReadDatabaseCoordinateReference();
@@ -49,7 +50,7 @@ private:
     ZPtr<IZemisApplication> FZemisApp;
     std::unique_ptr<TZemisAPIHelper> FAPIHelper;
     TAddonComponentList FComponents;
-    std::string FDatabaseConfiguration;
+    std::shared_ptr<TMetaObjectStorage> FMetaObjectStorage;
 };
 
 } // namespace Plankat

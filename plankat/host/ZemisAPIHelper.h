@@ -2,9 +2,9 @@
 // The one gateway through which the module's components reach the host: identifier conversions,
 // the active database and project, the administrator right, repainting, and finding, framing and
 // selecting map objects.
+#include "plankat/crs/CoordinateReferenceDef.h"
 #include "plankat/host/ZemisAPI.h"
 
-#include <any>
 #include <string>
 
 namespace Plankat {
@@ -45,9 +45,9 @@ public:
     // Raises "Ошибка позиционирования объекта [%s]: объект удален." when the object cannot be framed.
     void SelectAloneObject(const std::string& anId, TMapObjectNavigateMode aMode, int aShapeIndex) const;
 
-    // The host database's coordinate reference description, filled at start-up; the type is the
-    // coordinate-system module's description object.
-    std::any FDatabaseCoordinateReference;
+    // The host database's coordinate reference, read at start-up (the local description when the
+    // database has none).
+    TCoordinateReferenceDef FDatabaseCoordinateReference;
 
 private:
     ZPtr<IZemisApplication> FApp;
