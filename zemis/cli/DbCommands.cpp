@@ -3,6 +3,7 @@
 
 #include "plankat/host/ZemisAPI.h"
 #include "plankat/support/Numbers.h"
+#include "zemis/cli/DbSetCsCommand.h"
 #include "zemis/db/ZemisHost.h"
 
 #include <cstdio>
@@ -18,7 +19,9 @@ const char* cUsage =
     "Использование:\n"
     "  zemis db create FILE       создать базу данных\n"
     "  zemis db info FILE         состав базы данных: территории, карты, слои, стили, таблицы, справочники\n"
-    "  zemis db object FILE ID    фигуры, вершины и семантика объекта (ID локальный или глобальный)\n";
+    "  zemis db object FILE ID    фигуры, вершины и семантика объекта (ID локальный или глобальный)\n"
+    "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy]\n"
+    "                             записать систему координат базы данных\n";
 
 std::string Num(double v)
 {
@@ -66,6 +69,8 @@ int Info(const std::string& aPath)
         db->LocalIDToGlobalID(areas->Item(0)->ID(), space, number);
         std::cout << "Пространство идентификаторов: " << space << "\n";
     }
+    for (const std::string& line : DescribeDatabaseCoordinateSystem(*host))
+        std::cout << line << "\n";
     for (int a = 0; a < areas->Count(); ++a) {
         auto area = areas->Item(a);
         auto maps = area->Maps();
@@ -175,6 +180,7 @@ int RunDbCommand(const std::vector<std::string>& anArgs)
         }
         if (cmd == "info" && anArgs.size() == 2) return Info(anArgs[1]);
         if (cmd == "object" && anArgs.size() == 3) return Object(anArgs[1], anArgs[2]);
+        if (cmd == "set-cs") return RunDbSetCs(std::vector<std::string>(anArgs.begin() + 1, anArgs.end()));
     } catch (const Plankat::Exception& e) {
         std::cerr << "zemis db " << cmd << ": " << e.what() << "\n";
         return 1;

@@ -15,7 +15,8 @@ void Usage()
                  "  zemis addon run --db FILE [--macro N]... [--notify N]...\n"
                  "  zemis db create FILE\n"
                  "  zemis db info FILE\n"
-                 "  zemis db object FILE ID\n";
+                 "  zemis db object FILE ID\n"
+                 "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy]\n";
 }
 } // namespace
 
