@@ -144,21 +144,24 @@ TZemisVariant ConvertForField(const TZemisVariant& aValue, const TFieldDef& aFie
     }
 }
 
-TZemisVariant FromStored(const TZemisVariant& aStored, const TFieldDef& aField)
+TZemisVariant FromStored(TZemisVariant aStored, const TFieldDef& aField)
 {
     using namespace Plankat;
     if (aStored.IsNull()) return aStored;
     switch (aField.DataType) {
     case zftBoolean:
-        return aStored.Kind() == TZemisVariant::vkInteger ? TZemisVariant(aStored.Integer() != 0) : aStored;
+        if (aStored.Kind() == TZemisVariant::vkInteger) return TZemisVariant(aStored.Integer() != 0);
+        break;
     case zftDate:
         if (aStored.Kind() == TZemisVariant::vkFloat) return TZemisVariant(TZemisDate{aStored.Float()});
         if (aStored.Kind() == TZemisVariant::vkInteger) return TZemisVariant(TZemisDate{double(aStored.Integer())});
-        return aStored;
+        break;
     case zftFloat:
-        return aStored.Kind() == TZemisVariant::vkInteger ? TZemisVariant(double(aStored.Integer())) : aStored;
-    default: return aStored;
+        if (aStored.Kind() == TZemisVariant::vkInteger) return TZemisVariant(double(aStored.Integer()));
+        break;
+    default: break;
     }
+    return aStored;
 }
 
 } // namespace Zemis

@@ -10,7 +10,7 @@ namespace Zemis {
 // fields. Throws EZemisHostError naming the field for a value that does not convert or is too long.
 Plankat::TZemisVariant ConvertForField(const Plankat::TZemisVariant& aValue, const TFieldDef& aField);
 // A value read from the database, typed by its field (Booleans and dates are stored as numbers).
-Plankat::TZemisVariant FromStored(const Plankat::TZemisVariant& aStored, const TFieldDef& aField);
+Plankat::TZemisVariant FromStored(Plankat::TZemisVariant aStored, const TFieldDef& aField);
 // The SQL column type of a field type.
 const char* SqlColumnType(int aDataType);
 // Known host field types.

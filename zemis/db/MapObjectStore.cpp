@@ -3,7 +3,10 @@
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 #include "zemis/db/FieldValues.h"
+#include "zemis/db/SqliteConnection.h"
 #include "zemis/db/ZemisDatabase.h"
+
+#include <algorithm>
 
 namespace Zemis {
 
@@ -12,7 +15,24 @@ using Plankat::TZemisVariant;
 
 namespace {
 
-std::string Key(const std::string& aName) { return Plankat::UpperCaseLatin(aName); }
+// Brings a row to the table's current structure (fields matched by name).
+void Adapt(TSemRow& aRow, const TSemTableSchema& aTable)
+{
+    if (aRow.Layout == aTable.Layout) return;
+    size_t n = aTable.Fields.size();
+    std::vector<TZemisVariant> values(n);
+    std::vector<char> dirty(n, 0);
+    if (aRow.Layout)
+        for (size_t i = 0; i < aRow.Layout->size() && i < aRow.Values.size(); ++i) {
+            int k = aTable.FindField((*aRow.Layout)[i].Name);
+            if (k < 0) continue;
+            values[size_t(k)] = std::move(aRow.Values[i]);
+            dirty[size_t(k)] = aRow.Dirty[i];
+        }
+    aRow.Values = std::move(values);
+    aRow.Dirty = std::move(dirty);
+    aRow.Layout = aTable.Layout;
+}
 
 std::string Placeholders(size_t n)
 {
@@ -77,7 +97,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Get(const std::string& anId)
 std::shared_ptr<TObjectState> TMapObjectStore::Add(const std::string& aLayerId)
 {
     std::string layer = Plankat::UpperCaseLatin(aLayerId);
-    if (!FDb.RowExists("layers", layer)) TZemisDatabase::NotFound("Слой", aLayerId);
+    if (!FDb.RowExistsCached("layers", layer)) TZemisDatabase::NotFound("Слой", aLayerId);
     auto st = std::make_shared<TObjectState>();
     st->Num = FDb.NewNumber();
     st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), st->Num);
@@ -133,34 +153,33 @@ TMapObjectStore::TFieldRef TMapObjectStore::Resolve(TObjectState& aState, const 
     if (aRecord != 0)
         throw EZemisHostError("Запись " + std::to_string(aRecord) + " семантической таблицы \"" + aTable +
                               "\" не существует");
-    const TFieldDef* field = table->FindField(aField);
-    if (!field)
+    int field = table->FindField(aField);
+    if (field < 0)
         for (auto& info : table->Infos)
             if (Plankat::SameTextLatin(info.Caption, aField)) {
                 field = table->FindField(info.FieldName);
                 break;
             }
-    if (!field)
+    if (field < 0)
         throw EZemisHostError("Поле \"" + aField + "\" не найдено в семантической таблице \"" + aTable + "\"");
-    return {table, field};
+    return {table, &table->Fields[size_t(field)], size_t(field)};
 }
 
 TSemRow& TMapObjectStore::Row(TObjectState& aState, const TSemTableSchema& aTable)
 {
     TSemRow& row = aState.Sem[aTable.Id];
+    Adapt(row, aTable);
     if (row.Loaded) return row;
     row.Loaded = true;
-    if (aState.IsNew || aTable.Fields.empty() || !FDb.DbTableExists(aTable.DbTable)) return row;
+    if (aState.IsNew || aTable.Fields.empty() || !aTable.DbTableExists) return row;
     std::string sql = "SELECT ";
     for (size_t i = 0; i < aTable.Fields.size(); ++i) sql += (i ? ", " : "") + QuoteIdent(aTable.Fields[i].Name);
     sql += " FROM " + TZemisDatabase::SqlTableName(aTable.DbTable) + " WHERE \"_rowid\" = ?";
     auto& s = FDb.Conn().Cached(sql);
     s.Bind(1, aState.Num);
     if (s.Step())
-        for (size_t i = 0; i < aTable.Fields.size(); ++i) {
-            std::string k = Key(aTable.Fields[i].Name);
-            if (!row.Dirty.count(k)) row.Values[k] = FromStored(s.Variant(int(i)), aTable.Fields[i]);
-        }
+        for (size_t i = 0; i < aTable.Fields.size(); ++i)
+            if (!row.Dirty[i]) row.Values[i] = FromStored(s.Variant(int(i)), aTable.Fields[i]);
     s.Reset();
     return row;
 }
@@ -169,9 +188,7 @@ TZemisVariant TMapObjectStore::GetValue(TObjectState& aState, const std::string&
                                         int aRecord)
 {
     auto ref = Resolve(aState, aTable, aField, aRecord);
-    TSemRow& row = Row(aState, *ref.Table);
-    auto it = row.Values.find(Key(ref.Field->Name));
-    return it == row.Values.end() ? TZemisVariant() : it->second;
+    return Row(aState, *ref.Table).Values[ref.Index];
 }
 
 void TMapObjectStore::SetValue(const std::shared_ptr<TObjectState>& aState, const std::string& aTable,
@@ -180,9 +197,8 @@ void TMapObjectStore::SetValue(const std::shared_ptr<TObjectState>& aState, cons
     auto ref = Resolve(*aState, aTable, aField, aRecord);
     TZemisVariant v = ConvertForField(aValue, *ref.Field);
     TSemRow& row = Row(*aState, *ref.Table);
-    std::string k = Key(ref.Field->Name);
-    row.Values[k] = v;
-    row.Dirty.insert(k);
+    row.Values[ref.Index] = std::move(v);
+    row.Dirty[ref.Index] = 1;
     MarkModified(aState, false);
 }
 
@@ -263,25 +279,27 @@ void TMapObjectStore::WriteObject(TObjectState& st)
     }
     const TLayerSchema& layer = FDb.LayerSchema(st.LayerId);
     for (auto& [tableId, row] : st.Sem) {
-        if (row.Dirty.empty()) continue;
+        if (std::find(row.Dirty.begin(), row.Dirty.end(), 1) == row.Dirty.end()) continue;
         const TSemTableSchema* table = nullptr;
         for (auto& t : layer.SemTables)
             if (t.Id == tableId) table = &t;
-        if (!table || !FDb.DbTableExists(table->DbTable)) continue;
-        std::vector<const TFieldDef*> fields;
-        for (auto& f : table->Fields)
-            if (row.Dirty.count(Key(f.Name))) fields.push_back(&f);
+        if (!table || !table->DbTableExists) continue;
+        Adapt(row, *table);
+        std::vector<size_t> fields;
+        for (size_t i = 0; i < table->Fields.size(); ++i)
+            if (row.Dirty[i]) fields.push_back(i);
         if (fields.empty()) continue;
         std::string cols = "\"_rowid\"", sets;
-        for (auto f : fields) {
-            cols += ", " + QuoteIdent(f->Name);
-            sets += (sets.empty() ? "" : ", ") + QuoteIdent(f->Name) + " = excluded." + QuoteIdent(f->Name);
+        for (auto i : fields) {
+            const std::string& name = table->Fields[i].Name;
+            cols += ", " + QuoteIdent(name);
+            sets += (sets.empty() ? "" : ", ") + QuoteIdent(name) + " = excluded." + QuoteIdent(name);
         }
         std::string sql = "INSERT INTO " + TZemisDatabase::SqlTableName(table->DbTable) + "(" + cols + ") VALUES(" +
                           Placeholders(fields.size() + 1) + ") ON CONFLICT(\"_rowid\") DO UPDATE SET " + sets;
         auto& s = c.Cached(sql);
         s.Bind(1, st.Num);
-        for (size_t i = 0; i < fields.size(); ++i) s.BindVariant(int(i + 2), row.Values[Key(fields[i]->Name)]);
+        for (size_t i = 0; i < fields.size(); ++i) s.BindVariant(int(i + 2), row.Values[fields[i]]);
         s.Exec();
     }
 }
@@ -305,7 +323,7 @@ void TMapObjectStore::UpdateChanges()
     for (auto& [num, st] : FPending) {
         if (st->GeometryDirty) st->StoredBounds = ShapesBounds(st->Shapes);
         st->IsNew = st->Modified = st->GeometryDirty = false;
-        for (auto& [t, row] : st->Sem) row.Dirty.clear();
+        for (auto& [t, row] : st->Sem) std::fill(row.Dirty.begin(), row.Dirty.end(), 0);
         FCache[num] = st;
     }
     FPending.clear();
@@ -326,7 +344,12 @@ void TMapObjectStore::DropChanges()
     FDeleted.clear();
 }
 
-void TMapObjectStore::DropCache() { FCache.clear(); }
+void TMapObjectStore::DropCache()
+{
+    // Objects nobody holds are forgotten; objects still in use stay, so that every holder of an
+    // object keeps seeing (and changing) the same one.
+    for (auto it = FCache.begin(); it != FCache.end();) it = it->second.expired() ? FCache.erase(it) : std::next(it);
+}
 
 void TMapObjectStore::ForgetLayer(const std::string& aLayerId)
 {
@@ -337,35 +360,95 @@ void TMapObjectStore::ForgetLayer(const std::string& aLayerId)
     FCache.clear();
 }
 
-std::vector<int64_t> TMapObjectStore::NextByLayers(const std::vector<std::string>& aLayerIds, int64_t aAfter, int aLimit)
+std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TSqliteStatement& s, bool& aFresh)
 {
-    std::vector<int64_t> r;
-    if (aLayerIds.empty()) return r;
-    std::string sql = "SELECT num FROM objects WHERE layer_id IN (" + Placeholders(aLayerIds.size()) +
-                      ") AND num > ? ORDER BY num LIMIT ?";
-    auto& s = FDb.Conn().Cached(sql);
-    int i = 1;
-    for (auto& l : aLayerIds) s.Bind(i++, Plankat::UpperCaseLatin(l));
-    s.Bind(i, aAfter);
-    s.Bind(i + 1, int64_t(aLimit));
-    while (s.Step()) r.push_back(s.Int(0));
-    s.Reset();
-    return r;
+    // Columns: num, layer_id, x1, y1, x2, y2, geometry.
+    int64_t num = s.Int(0);
+    aFresh = false;
+    if (auto it = FPending.find(num); it != FPending.end()) return it->second;
+    if (auto it = FCache.find(num); it != FCache.end())
+        if (auto st = it->second.lock()) return st;
+    auto st = std::make_shared<TObjectState>();
+    st->Num = num;
+    st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), num);
+    st->LayerId = s.Text(1);
+    if (!s.IsNull(2)) {
+        st->StoredBounds.Add(s.Float(2), s.Float(3));
+        st->StoredBounds.Add(s.Float(4), s.Float(5));
+    }
+    st->Shapes = DecodeShapes(s.BlobView(6));
+    st->GeometryLoaded = true;
+    FCache[num] = st;
+    aFresh = true;
+    return st;
 }
 
-std::vector<int64_t> TMapObjectStore::NextByStyles(const std::vector<std::string>& aStyleIds, int64_t aAfter, int aLimit)
+void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState>>& aFresh)
 {
-    std::vector<int64_t> r;
-    if (aStyleIds.empty()) return r;
-    std::string sql = "SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(aStyleIds.size()) +
-                      ") AND num > ? ORDER BY num LIMIT ?";
+    // aFresh is in number order; rows are matched by binary search.
+    std::map<std::string, std::vector<TObjectState*>> byLayer;
+    for (auto& st : aFresh) {
+        auto& list = byLayer[st->LayerId];
+        if (list.empty()) list.reserve(aFresh.size());
+        list.push_back(st.get());
+    }
+    for (auto& [layerId, states] : byLayer) {
+        auto less = [](const TObjectState* a, int64_t n) { return a->Num < n; };
+        for (auto& table : FDb.LayerSchema(layerId).SemTables) {
+            if (table.LinkType != 0 || !table.DbTableExists || table.Fields.empty()) continue;
+            for (auto st : states) {
+                TSemRow& row = st->Sem[table.Id];
+                Adapt(row, table);
+                row.Loaded = true;
+            }
+            std::string sql = "SELECT \"_rowid\"";
+            for (auto& f : table.Fields) sql += ", " + QuoteIdent(f.Name);
+            sql += " FROM " + TZemisDatabase::SqlTableName(table.DbTable) + " WHERE \"_rowid\" BETWEEN ? AND ?";
+            auto& s = FDb.Conn().Cached(sql);
+            s.Bind(1, states.front()->Num);
+            s.Bind(2, states.back()->Num);
+            while (s.Step()) {
+                int64_t num = s.Int(0);
+                auto it = std::lower_bound(states.begin(), states.end(), num, less);
+                if (it == states.end() || (*it)->Num != num) continue;
+                TSemRow& row = (*it)->Sem[table.Id];
+                for (size_t i = 0; i < table.Fields.size(); ++i) row.Values[i] = FromStored(s.Variant(int(i + 1)), table.Fields[i]);
+            }
+            s.Reset();
+        }
+    }
+}
+
+std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::ReadBlock(bool aByStyles, const std::vector<std::string>& anIds,
+                                                                      int64_t aAfter, int aLimit, int64_t& aLast, bool& aDone)
+{
+    std::vector<std::shared_ptr<TObjectState>> r, fresh;
+    aDone = true;
+    if (anIds.empty()) return r;
+    r.reserve(size_t(aLimit));
+    fresh.reserve(size_t(aLimit));
+    const char* cols = "SELECT num, layer_id, x1, y1, x2, y2, geometry FROM objects WHERE ";
+    std::string sql = aByStyles ? std::string(cols) + "num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" +
+                                      Placeholders(anIds.size()) + ") AND num > ? ORDER BY num LIMIT ?) ORDER BY num"
+                                : std::string(cols) + "layer_id IN (" + Placeholders(anIds.size()) + ") AND num > ? ORDER BY num LIMIT ?";
     auto& s = FDb.Conn().Cached(sql);
     int i = 1;
-    for (auto& l : aStyleIds) s.Bind(i++, Plankat::UpperCaseLatin(l));
+    for (auto& id : anIds) s.Bind(i++, Plankat::UpperCaseLatin(id));
     s.Bind(i, aAfter);
     s.Bind(i + 1, int64_t(aLimit));
-    while (s.Step()) r.push_back(s.Int(0));
+    int rows = 0;
+    while (s.Step()) {
+        ++rows;
+        aLast = s.Int(0);
+        if (FDeleted.count(aLast)) continue;
+        bool isFresh = false;
+        auto st = FromRow(s, isFresh);
+        if (isFresh) fresh.push_back(st);
+        r.push_back(std::move(st));
+    }
     s.Reset();
+    aDone = rows < aLimit;
+    if (!fresh.empty()) PrefetchSem(fresh);
     return r;
 }
 

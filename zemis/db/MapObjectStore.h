@@ -3,6 +3,7 @@
 // changes, semantic rows, and the commit that writes them in one transaction.
 #include "plankat/host/ZemisAPI.h"
 #include "zemis/db/ObjectGeometry.h"
+#include "zemis/db/ZemisDatabase.h"
 
 #include <map>
 #include <memory>
@@ -14,14 +15,16 @@
 namespace Zemis {
 
 class TZemisDatabase;
+class TSqliteStatement;
 struct TSemTableSchema;
-struct TFieldDef;
 
-// One semantic row of an object (link type 0: the row of the object).
+// One semantic row of an object (link type 0: the row of the object): values by field position
+// in the table structure it was read with.
 struct TSemRow {
     bool Loaded = false;
-    std::map<std::string, Plankat::TZemisVariant> Values; // by field name, Latin upper case
-    std::set<std::string> Dirty;
+    std::shared_ptr<const std::vector<TFieldDef>> Layout;
+    std::vector<Plankat::TZemisVariant> Values;
+    std::vector<char> Dirty;
 };
 
 struct TObjectState {
@@ -62,18 +65,23 @@ public:
     // Forgets pending changes and cached objects of a layer that is being deleted.
     void ForgetLayer(const std::string& aLayerId);
 
-    // Streaming helpers for queries: the next object numbers after aAfter, at most aLimit.
-    std::vector<int64_t> NextByLayers(const std::vector<std::string>& aLayerIds, int64_t aAfter, int aLimit);
-    std::vector<int64_t> NextByStyles(const std::vector<std::string>& aStyleIds, int64_t aAfter, int aLimit);
+    // Streaming helper for queries: the next stored objects after number aAfter (at most aLimit
+    // rows), of the layers or having a shape in the styles, loaded with their geometry and
+    // semantic rows in a few range reads. aLast is the last number read; aDone when no more.
+    std::vector<std::shared_ptr<TObjectState>> ReadBlock(bool aByStyles, const std::vector<std::string>& anIds, int64_t aAfter,
+                                                         int aLimit, int64_t& aLast, bool& aDone);
     // New, not yet committed objects in a snapshot (for queries).
     std::vector<std::shared_ptr<TObjectState>> PendingNew() const;
     bool IsDeleted(int64_t aNum) const { return FDeleted.count(aNum) > 0; }
 
 private:
     std::shared_ptr<TObjectState> Load(int64_t aNum);
+    std::shared_ptr<TObjectState> FromRow(TSqliteStatement& aRow, bool& aFresh);
+    void PrefetchSem(const std::vector<std::shared_ptr<TObjectState>>& aFresh);
     struct TFieldRef {
         const TSemTableSchema* Table;
         const TFieldDef* Field;
+        size_t Index;
     };
     TFieldRef Resolve(TObjectState& aState, const std::string& aTable, const std::string& aField, int aRecord);
     TSemRow& Row(TObjectState& aState, const TSemTableSchema& aTable);

@@ -205,7 +205,7 @@ public:
     {
         size_t at = InsertPos("Фигура", i, State->Shapes.size());
         std::string id = UpperCaseLatin(aStyleId);
-        if (!Db->RowExists("styles", id)) TZemisDatabase::NotFound("Стиль", aStyleId);
+        if (!Db->RowExistsCached("styles", id)) TZemisDatabase::NotFound("Стиль", aStyleId);
         auto sh = std::make_shared<TShapeData>();
         sh->StyleId = id;
         State->Shapes.insert(State->Shapes.begin() + ptrdiff_t(at), sh);
@@ -327,18 +327,19 @@ private:
         FBlock.clear();
         FPos = 0;
         while (FBlock.empty() && !FDone) {
-            auto& store = FDb->Objects();
-            auto nums = FKind == qkLayers ? store.NextByLayers(FIds, FLast, cBlock) : store.NextByStyles(FIds, FLast, cBlock);
-            if (int(nums.size()) < cBlock) FDone = true;
-            if (!nums.empty()) FLast = nums.back();
-            for (auto n : nums)
-                if (!store.IsDeleted(n) && !FNewNums.count(n)) FBlock.push_back(n);
+            // The block's objects are held here so that fetching them again costs no database read;
+            // the previous block is released only after the next one is read.
+            auto states = FDb->Objects().ReadBlock(FKind == qkStyles, FIds, FLast, cBlock, FLast, FDone);
+            FStates.swap(states);
+            for (auto& st : FStates)
+                if (!FNewNums.count(st->Num)) FBlock.push_back(st->Num);
         }
     }
     TDbPtr FDb;
     TKind FKind;
     std::vector<std::string> FIds;
     std::vector<int64_t> FBlock;
+    std::vector<TStatePtr> FStates;
     size_t FPos = 0;
     int64_t FLast = 0;
     bool FDone = false;

@@ -132,7 +132,7 @@ template <class T> void Put(std::string& s, T v)
 }
 
 struct TReader {
-    const std::string& S;
+    std::string_view S;
     size_t Pos = 0;
     template <class T> T Get()
     {
@@ -142,10 +142,10 @@ struct TReader {
         Pos += sizeof(T);
         return v;
     }
-    std::string Bytes(size_t n)
+    std::string_view Bytes(size_t n)
     {
         if (Pos + n > S.size()) throw Plankat::EZemisHostError("Повреждены данные геометрии объекта");
-        std::string r = S.substr(Pos, n);
+        std::string_view r = S.substr(Pos, n);
         Pos += n;
         return r;
     }
@@ -173,7 +173,7 @@ std::string EncodeShapes(const TShapeList& aShapes)
     return s;
 }
 
-TShapeList DecodeShapes(const std::string& aBytes)
+TShapeList DecodeShapes(std::string_view aBytes)
 {
     TShapeList r;
     if (aBytes.empty()) return r;
@@ -181,7 +181,7 @@ TShapeList DecodeShapes(const std::string& aBytes)
     uint32_t n = rd.Get<uint32_t>();
     for (uint32_t i = 0; i < n; ++i) {
         auto sh = std::make_shared<TShapeData>();
-        sh->StyleId = rd.Bytes(rd.Get<uint32_t>());
+        sh->StyleId = std::string(rd.Bytes(rd.Get<uint32_t>()));
         uint32_t parts = rd.Get<uint32_t>();
         for (uint32_t k = 0; k < parts; ++k) {
             auto p = std::make_shared<TPartData>();
@@ -189,7 +189,7 @@ TShapeList DecodeShapes(const std::string& aBytes)
             p->Closed = flags & 1;
             p->Hole = flags & 2;
             uint32_t vc = rd.Get<uint32_t>();
-            std::string raw = rd.Bytes(size_t(vc) * sizeof(TVertex));
+            std::string_view raw = rd.Bytes(size_t(vc) * sizeof(TVertex));
             p->Vertices.resize(vc);
             if (vc) std::memcpy(p->Vertices.data(), raw.data(), raw.size());
             sh->Parts.push_back(std::move(p));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zemis {
@@ -43,6 +44,6 @@ void ComputeHoles(TShapeData& aShape);
 
 // Binary form stored in the database; Decode throws EZemisHostError for damaged data.
 std::string EncodeShapes(const TShapeList& aShapes);
-TShapeList DecodeShapes(const std::string& aBytes);
+TShapeList DecodeShapes(std::string_view aBytes);
 
 } // namespace Zemis

@@ -169,6 +169,12 @@ std::string TSqliteStatement::Blob(int aColumn) const
     return p ? std::string(p, size_t(sqlite3_column_bytes(FStmt, aColumn))) : std::string();
 }
 
+std::string_view TSqliteStatement::BlobView(int aColumn) const
+{
+    auto p = static_cast<const char*>(sqlite3_column_blob(FStmt, aColumn));
+    return p ? std::string_view(p, size_t(sqlite3_column_bytes(FStmt, aColumn))) : std::string_view();
+}
+
 TZemisVariant TSqliteStatement::Variant(int aColumn) const
 {
     switch (sqlite3_column_type(FStmt, aColumn)) {

@@ -45,6 +45,8 @@ public:
     double Float(int aColumn) const;
     std::string Text(int aColumn) const;
     std::string Blob(int aColumn) const;
+    // The column's bytes, valid until the next step or reset.
+    std::string_view BlobView(int aColumn) const;
     // The column as a variant of its stored type (null, integer, float, text).
     Plankat::TZemisVariant Variant(int aColumn) const;
 

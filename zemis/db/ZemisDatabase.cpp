@@ -95,11 +95,11 @@ bool IsIdentifier(const std::string& aName)
     return Plankat::IsValidUtf8(aName);
 }
 
-const TFieldDef* TSemTableSchema::FindField(const std::string& aName) const
+int TSemTableSchema::FindField(const std::string& aName) const
 {
-    for (auto& f : Fields)
-        if (Plankat::SameTextLatin(f.Name, aName)) return &f;
-    return nullptr;
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (Plankat::SameTextLatin(Fields[i].Name, aName)) return int(i);
+    return -1;
 }
 
 const TSemTableSchema* TLayerSchema::FindTable(const std::string& aName) const
@@ -158,6 +158,7 @@ void TZemisDatabase::CreateSchema()
     c.Exec("PRAGMA journal_mode=WAL");
     c.Exec("PRAGMA synchronous=NORMAL");
     c.Exec("PRAGMA foreign_keys=ON");
+    c.Exec("PRAGMA cache_size=-32768");
     TSqliteTransaction tx(c);
     c.Exec("PRAGMA application_id=" + std::to_string(cApplicationId));
     c.Exec(cSchema);
@@ -198,6 +199,7 @@ void TZemisDatabase::CheckSchema()
     c.Exec("PRAGMA journal_mode=WAL");
     c.Exec("PRAGMA synchronous=NORMAL");
     c.Exec("PRAGMA foreign_keys=ON");
+    c.Exec("PRAGMA cache_size=-32768");
     auto& q = c.Cached("PRAGMA quick_check");
     std::string res = q.Step() ? q.Text(0) : "";
     q.Reset();
@@ -341,6 +343,15 @@ bool TZemisDatabase::RowExists(const char* aTable, const std::string& anId)
     return r;
 }
 
+bool TZemisDatabase::RowExistsCached(const char* aTable, const std::string& anId)
+{
+    std::string key = std::string(aTable) + ":" + anId;
+    if (FKnownRows.count(key)) return true;
+    if (!RowExists(aTable, anId)) return false;
+    FKnownRows.insert(key);
+    return true;
+}
+
 void TZemisDatabase::NotFound(const char* aKind, const std::string& anId)
 {
     throw EZemisHostError(std::string(aKind) + " с идентификатором \"" + anId + "\" не найден(а) в базе данных");
@@ -395,6 +406,8 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
         while (s.Step()) t.Infos.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
         s.Reset();
         t.Fields = LoadFields(t.DbTable);
+        t.DbTableExists = DbTableExists(t.DbTable);
+        t.Layout = std::make_shared<const std::vector<TFieldDef>>(t.Fields);
     }
     return FLayerSchemas.emplace(aLayerId, std::move(schema)).first->second;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +29,16 @@ struct TSemTableSchema {
     std::string Name;
     int LinkType = 0;
     std::string DbTable;
+    bool DbTableExists = false;
     struct TFieldInfo {
         std::string FieldName, Caption, RefBookId, RefBookKeyField, RefBookDisplayFields;
     };
     std::vector<TFieldInfo> Infos;
     std::vector<TFieldDef> Fields; // of the physical table, in table order
-    const TFieldDef* FindField(const std::string& aName) const;
+    // The same fields, shared with the object rows read with this structure.
+    std::shared_ptr<const std::vector<TFieldDef>> Layout;
+    // Position of the field in Fields; -1 when there is none.
+    int FindField(const std::string& aName) const;
 };
 
 struct TLayerSchema {
@@ -78,11 +83,17 @@ public:
 
     // True when a metadata row with this id exists in the table.
     bool RowExists(const char* aTable, const std::string& anId);
+    // The same, remembered until the next metadata change (for the hot paths of object editing).
+    bool RowExistsCached(const char* aTable, const std::string& anId);
     // Throws the host's "not found" error for an id of the given kind.
     [[noreturn]] static void NotFound(const char* aKind, const std::string& anId);
 
     // Structure cache: invalidated by every metadata change.
-    void SchemaChanged() { FLayerSchemas.clear(); }
+    void SchemaChanged()
+    {
+        FLayerSchemas.clear();
+        FKnownRows.clear();
+    }
     const TLayerSchema& LayerSchema(const std::string& aLayerId);
     std::vector<TFieldDef> LoadFields(const std::string& aDbTable);
 
@@ -119,6 +130,7 @@ private:
     int64_t FNextNumber = 0, FReservedUpTo = 0;
     std::map<std::string, std::string> FPrefixBySpace, FSpaceByPrefix;
     std::map<std::string, TLayerSchema> FLayerSchemas;
+    std::set<std::string> FKnownRows;
     std::unique_ptr<TMapObjectStore> FObjects;
     int FTransactionDepth = 0;
     friend class TNestedTransaction;
