@@ -163,6 +163,13 @@ public:
     virtual ZPtr<IZemisMapObjectsQuery> QueryByLayers(const std::vector<std::string>& aLayerIds) = 0;
     // Objects having a shape in any of the styles, each once.
     virtual ZPtr<IZemisMapObjectsQuery> QueryByStyle(const std::vector<std::string>& aStyleIds, int aFlags) = 0;
+    // Objects whose bounds meet the rectangle, of the given layers (of every layer when none is
+    // given); for drawing. Hosts without a spatial index refuse it.
+    virtual ZPtr<IZemisMapObjectsQuery> QueryByRect(double anX1, double anY1, double anX2, double anY2,
+                                                    const std::vector<std::string>& aLayerIds)
+    {
+        throw EZemisHostError("Выборка объектов по области не поддерживается");
+    }
 };
 
 // ---- Painters ----

@@ -20,6 +20,21 @@ public:
     int Calls = 0;
 };
 
+// Widens the pen by the object's COUNT value; hides objects with COUNT 0.
+class TCountPenModifier : public IZemisStyleViewModifier {
+public:
+    void Modify(const ZPtr<IZeContextCard>&, const ZPtr<IZemisShapeView>& aShape) override
+    {
+        auto v = aShape->SemData()->GetValue("Характеристики", "COUNT", 0);
+        if (v.IsNull()) throw EZemisHostError("нет значения");
+        if (v.Integer() == 0) return aShape->Painters()->Clear();
+        auto p = std::dynamic_pointer_cast<IZemisStandardPainter>(aShape->Painters()->Item(0));
+        p->Pen()->SetWidth(double(v.Integer()));
+        Objects.push_back(aShape->ObjectID());
+    }
+    std::vector<std::string> Objects;
+};
+
 } // namespace
 
 TEST_F(TDbTest, PaintersRoundTripThroughTextAndStyles)
@@ -169,6 +184,36 @@ TEST_F(TDbTest, ProjectViewsShowOnlyProjectMaps)
     EXPECT_FALSE(view->FindLayerView(s.Layer)->Visible());
     EXPECT_TRUE(view->FindMapView(s.Map)->Visible());
     EXPECT_THROW(view->Project()->Contents()->Add("XXXX00000001"), EZemisHostError);
+}
+
+TEST_F(TDbTest, DrawingHandsShapesToStyleModifiers)
+{
+    auto s = MakeLayer();
+    auto style = Db()->StyleFromID(s.Style);
+    std::dynamic_pointer_cast<IZemisStandardPainter>(style->Painters()->Add(ptStandard))->Pen()->SetWidth(0.5);
+    style->Update();
+    auto project = App()->ActiveProjectView()->Project();
+    project->Contents()->Add(s.Map);
+    project->Update();
+    auto modifier = std::make_shared<TCountPenModifier>();
+    auto card = std::dynamic_pointer_cast<IZeContextCard>(App()->CreateObject(zocContextCard, TZemisVariant()));
+    App()->ActiveProjectView()->FindStyleView(s.Style)->RegisterModifier(card, "", 1, modifier);
+    auto wide = AddSquare(s, 0, 0), hidden = AddSquare(s, 0, 0), failing = AddSquare(s, 0, 0);
+    wide->SemData()->SetValue("Характеристики", "COUNT", int64_t(3), 0);
+    hidden->SemData()->SetValue("Характеристики", "COUNT", int64_t(0), 0);
+    auto painted = Host->PaintShape(wide->ID(), 0);
+    ASSERT_EQ(painted->Count(), 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<IZemisStandardPainter>(painted->Item(0))->Pen()->Width(), 3);
+    EXPECT_EQ(Host->PaintShape(hidden->ID(), 0)->Count(), 0);
+    // A failing modifier leaves the style's own painters, and the error is kept.
+    auto plain = Host->PaintShape(failing->ID(), 0);
+    EXPECT_EQ(std::dynamic_pointer_cast<IZemisStandardPainter>(plain->Item(0))->Pen()->Width(), 0.5);
+    ASSERT_EQ(Host->WindowState().ModifierErrors.size(), 1u);
+    EXPECT_EQ(Host->WindowState().ModifierErrors[0], "нет значения");
+    // The style itself is untouched.
+    EXPECT_EQ(std::dynamic_pointer_cast<IZemisStandardPainter>(Db()->StyleFromID(s.Style)->Painters()->Item(0))->Pen()->Width(), 0.5);
+    EXPECT_EQ(modifier->Objects, std::vector<std::string>{wide->ID()});
+    EXPECT_THROW(Host->PaintShape(wide->ID(), 1), EZemisHostError);
 }
 
 TEST_F(TDbTest, HeadlessWindowsKeepTheirState)

@@ -419,23 +419,44 @@ void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState
     }
 }
 
-std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::ReadBlock(bool aByStyles, const std::vector<std::string>& anIds,
-                                                                      int64_t aAfter, int aLimit, int64_t& aLast, bool& aDone)
+std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit,
+                                                                      int64_t& aLast, bool& aDone)
 {
     std::vector<std::shared_ptr<TObjectState>> r, fresh;
     aDone = true;
-    if (anIds.empty()) return r;
+    auto& anIds = aFilter.Ids;
+    if (anIds.empty() && aFilter.Kind != TObjectFilter::ofRect) return r;
     r.reserve(size_t(aLimit));
     fresh.reserve(size_t(aLimit));
-    const char* cols = "SELECT num, layer_id, x1, y1, x2, y2, geometry FROM objects WHERE ";
-    std::string sql = aByStyles ? std::string(cols) + "num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" +
-                                      Placeholders(anIds.size()) + ") AND num > ? ORDER BY num LIMIT ?) ORDER BY num"
-                                : std::string(cols) + "layer_id IN (" + Placeholders(anIds.size()) + ") AND num > ? ORDER BY num LIMIT ?";
+    const std::string cols = "SELECT num, layer_id, x1, y1, x2, y2, geometry FROM objects WHERE ";
+    std::string sql;
+    switch (aFilter.Kind) {
+    case TObjectFilter::ofStyles:
+        sql = cols + "num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(anIds.size()) +
+              ") AND num > ? ORDER BY num LIMIT ?) ORDER BY num";
+        break;
+    case TObjectFilter::ofLayers:
+        sql = cols + "layer_id IN (" + Placeholders(anIds.size()) + ") AND num > ? ORDER BY num LIMIT ?";
+        break;
+    case TObjectFilter::ofRect:
+        sql = cols + "num IN (SELECT num FROM object_bounds WHERE x1 <= ? AND x2 >= ? AND y1 <= ? AND y2 >= ? AND num > ?)" +
+              (anIds.empty() ? std::string() : " AND layer_id IN (" + Placeholders(anIds.size()) + ")") + " ORDER BY num LIMIT ?";
+        break;
+    }
     auto& s = FDb.Conn().Cached(sql);
     int i = 1;
-    for (auto& id : anIds) s.Bind(i++, Plankat::UpperCaseLatin(id));
-    s.Bind(i, aAfter);
-    s.Bind(i + 1, int64_t(aLimit));
+    if (aFilter.Kind == TObjectFilter::ofRect) {
+        s.Bind(i++, aFilter.Rect.X2);
+        s.Bind(i++, aFilter.Rect.X1);
+        s.Bind(i++, aFilter.Rect.Y2);
+        s.Bind(i++, aFilter.Rect.Y1);
+        s.Bind(i++, aAfter);
+        for (auto& id : anIds) s.Bind(i++, id);
+    } else {
+        for (auto& id : anIds) s.Bind(i++, id);
+        s.Bind(i++, aAfter);
+    }
+    s.Bind(i, int64_t(aLimit));
     int rows = 0;
     while (s.Step()) {
         ++rows;

@@ -27,6 +27,14 @@ struct TSemRow {
     std::vector<char> Dirty;
 };
 
+// Which objects a query streams: of layers, with a shape in styles, or with bounds meeting a
+// rectangle (optionally of some layers).
+struct TObjectFilter {
+    enum TKind { ofLayers, ofStyles, ofRect } Kind = ofLayers;
+    std::vector<std::string> Ids; // upper case
+    TBounds Rect;
+};
+
 struct TObjectState {
     int64_t Num = 0;
     std::string Id;
@@ -66,10 +74,10 @@ public:
     void ForgetLayer(const std::string& aLayerId);
 
     // Streaming helper for queries: the next stored objects after number aAfter (at most aLimit
-    // rows), of the layers or having a shape in the styles, loaded with their geometry and
-    // semantic rows in a few range reads. aLast is the last number read; aDone when no more.
-    std::vector<std::shared_ptr<TObjectState>> ReadBlock(bool aByStyles, const std::vector<std::string>& anIds, int64_t aAfter,
-                                                         int aLimit, int64_t& aLast, bool& aDone);
+    // rows) that pass the filter, loaded with their geometry and semantic rows in a few range
+    // reads. aLast is the last number read; aDone when no more.
+    std::vector<std::shared_ptr<TObjectState>> ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit,
+                                                         int64_t& aLast, bool& aDone);
     // New, not yet committed objects in a snapshot (for queries).
     std::vector<std::shared_ptr<TObjectState>> PendingNew() const;
     bool IsDeleted(int64_t aNum) const { return FDeleted.count(aNum) > 0; }

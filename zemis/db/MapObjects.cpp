@@ -269,15 +269,24 @@ private:
 // new objects not yet committed follow the stored ones.
 class TQueryImpl : public IZemisMapObjectsQuery {
 public:
-    enum TKind { qkLayers, qkStyles };
-    TQueryImpl(TDbPtr aDb, TKind aKind, std::vector<std::string> anIds) : FDb(std::move(aDb)), FKind(aKind), FIds(std::move(anIds))
+    TQueryImpl(TDbPtr aDb, TObjectFilter aFilter) : FDb(std::move(aDb)), F(std::move(aFilter))
     {
-        for (auto& id : FIds) id = UpperCaseLatin(id);
+        for (auto& id : F.Ids) id = UpperCaseLatin(id);
+        auto has = [&](const std::string& anId) { return std::find(F.Ids.begin(), F.Ids.end(), anId) != F.Ids.end(); };
         for (auto& st : FDb->Objects().PendingNew()) {
             bool match = false;
-            if (FKind == qkLayers) match = std::find(FIds.begin(), FIds.end(), st->LayerId) != FIds.end();
-            else
-                for (auto& sh : st->Shapes) match = match || std::find(FIds.begin(), FIds.end(), sh->StyleId) != FIds.end();
+            switch (F.Kind) {
+            case TObjectFilter::ofLayers: match = has(st->LayerId); break;
+            case TObjectFilter::ofStyles:
+                for (auto& sh : st->Shapes) match = match || has(sh->StyleId);
+                break;
+            case TObjectFilter::ofRect: {
+                TBounds b = ShapesBounds(st->Shapes);
+                match = !b.Empty && b.X1 <= F.Rect.X2 && b.X2 >= F.Rect.X1 && b.Y1 <= F.Rect.Y2 && b.Y2 >= F.Rect.Y1 &&
+                        (F.Ids.empty() || has(st->LayerId));
+                break;
+            }
+            }
             if (match) {
                 FNew.push_back(st->Id);
                 FNewNums.insert(st->Num);
@@ -329,15 +338,14 @@ private:
         while (FBlock.empty() && !FDone) {
             // The block's objects are held here so that fetching them again costs no database read;
             // the previous block is released only after the next one is read.
-            auto states = FDb->Objects().ReadBlock(FKind == qkStyles, FIds, FLast, cBlock, FLast, FDone);
+            auto states = FDb->Objects().ReadBlock(F, FLast, cBlock, FLast, FDone);
             FStates.swap(states);
             for (auto& st : FStates)
                 if (!FNewNums.count(st->Num)) FBlock.push_back(st->Num);
         }
     }
     TDbPtr FDb;
-    TKind FKind;
-    std::vector<std::string> FIds;
+    TObjectFilter F;
     std::vector<int64_t> FBlock;
     std::vector<TStatePtr> FStates;
     size_t FPos = 0;
@@ -365,11 +373,20 @@ public:
     void DropChanges() override { FDb->Objects().DropChanges(); }
     ZPtr<IZemisMapObjectsQuery> QueryByLayers(const std::vector<std::string>& anIds) override
     {
-        return std::make_shared<TQueryImpl>(FDb, TQueryImpl::qkLayers, anIds);
+        return std::make_shared<TQueryImpl>(FDb, TObjectFilter{TObjectFilter::ofLayers, anIds, {}});
     }
     ZPtr<IZemisMapObjectsQuery> QueryByStyle(const std::vector<std::string>& anIds, int aFlags) override
     {
-        return std::make_shared<TQueryImpl>(FDb, TQueryImpl::qkStyles, anIds);
+        return std::make_shared<TQueryImpl>(FDb, TObjectFilter{TObjectFilter::ofStyles, anIds, {}});
+    }
+    ZPtr<IZemisMapObjectsQuery> QueryByRect(double x1, double y1, double x2, double y2, const std::vector<std::string>& aLayerIds) override
+    {
+        if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+            throw EZemisHostError("Границы области не являются конечными числами");
+        TObjectFilter f{TObjectFilter::ofRect, aLayerIds, {}};
+        f.Rect.Add(x1, y1);
+        f.Rect.Add(x2, y2);
+        return std::make_shared<TQueryImpl>(FDb, std::move(f));
     }
 
 private:

@@ -169,6 +169,25 @@ public:
     }
 };
 
+class TShapeViewImpl : public IZemisShapeView {
+public:
+    TShapeViewImpl(ZPtr<IZemisMapObject> anObject, std::string aStyle, int anIndex, ZPtr<IZemisPainters> aPainters)
+        : O(std::move(anObject)), S(std::move(aStyle)), I(anIndex), P(std::move(aPainters))
+    {
+    }
+    std::string ObjectID() override { return O->ID(); }
+    std::string StyleID() override { return S; }
+    int ShapeIndex() override { return I; }
+    ZPtr<IZemisPainters> Painters() override { return P; }
+    ZPtr<IZemisSemData> SemData() override { return O->SemData(); }
+
+private:
+    ZPtr<IZemisMapObject> O;
+    std::string S;
+    int I;
+    ZPtr<IZemisPainters> P;
+};
+
 class TProjectViewImpl : public IZemisProjectView {
 public:
     TProjectViewImpl(TStatePtr aState, std::string aProject) : S(std::move(aState)), P(std::move(aProject)) {}
@@ -482,6 +501,23 @@ std::vector<TRegisteredModifier> TZemisHost::StyleModifiers(const std::string& a
 {
     auto it = FState->Modifiers.find(UpperCaseLatin(aStyleId));
     return it == FState->Modifiers.end() ? std::vector<TRegisteredModifier>() : it->second;
+}
+
+std::shared_ptr<IZemisPainters> TZemisHost::PaintShape(const std::string& anObjectId, int aShapeIndex)
+{
+    auto obj = NewMapObjects(FState->Db)->GetObject(anObjectId);
+    auto shape = obj->Shapes()->Item(aShapeIndex);
+    std::string style = shape->StyleID();
+    auto painters = OpenStyle(FState->Db, style)->Painters()->Clone();
+    auto view = std::make_shared<TShapeViewImpl>(obj, style, aShapeIndex, painters);
+    for (auto& m : StyleModifiers(style)) {
+        try {
+            m.Modifier->Modify(m.Context, view);
+        } catch (const std::exception& e) {
+            FState->Windows.ModifierErrors.push_back(e.what());
+        }
+    }
+    return painters;
 }
 
 } // namespace Zemis

@@ -31,6 +31,8 @@ struct THeadlessWindowState {
         int Flags = 0;
     };
     std::vector<TCreationRequest> ObjectCreations;
+    // Errors that style-view modifiers reported while shapes were drawn (drawing went on).
+    std::vector<std::string> ModifierErrors;
 };
 
 struct TRegisteredModifier {
@@ -64,6 +66,10 @@ public:
     void SetProjectOpen(bool anOpen);
     // Modifiers registered on a style's view, in drawing order.
     std::vector<TRegisteredModifier> StyleModifiers(const std::string& aStyleId) const;
+    // Draws one shape of an object as the map window does: a copy of its style's painters,
+    // handed to the modifiers registered on the style's view in their order. Returns the painters
+    // that would be painted (empty when a modifier hides the shape).
+    std::shared_ptr<Plankat::IZemisPainters> PaintShape(const std::string& anObjectId, int aShapeIndex);
 
 private:
     explicit TZemisHost(std::shared_ptr<TZemisDatabase> aDb);
