@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 
 using namespace Plankat;
 using namespace Plankat::Test;
@@ -224,4 +226,36 @@ TEST(EdgeIntersection, PartSelfIntersection)
         {"coordinate that is not a number", MakePart({{0, 0, 0}, {10, std::numeric_limits<double>::quiet_NaN(), 0}, {0, 10, 0}}), true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsContourPartSelfIntersected(*c.Part), c.Fails) << c.Name;
+}
+
+// Containment and area of rings with arcs agree with those of a fine chord approximation.
+TEST(ArcInterpolation, RingsWithArcsAgreeWithTheirChords)
+{
+    std::mt19937 rnd(99);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 30; ++round) {
+        // A star-shaped ring around (50, 50) with random arcs (bulging in or out).
+        int n = 3 + round % 6;
+        std::vector<TDVertex> vs;
+        for (int i = 0; i < n; ++i) {
+            double a = c2Pi * (i + 0.4 * u(rnd)) / n, r = 20 + 20 * u(rnd);
+            vs.push_back({50 + r * std::cos(a), 50 + r * std::sin(a), u(rnd) < 0.7 ? (u(rnd) - 0.4) * 0.8 : 0});
+        }
+        if (round % 2) std::reverse(vs.begin(), vs.end()); // clockwise
+        auto ring = std::make_shared<TContourPart>(true);
+        for (const TDVertex& v : vs) ring->AddContourVertex(v);
+        TContour c;
+        c.Add(ring);
+        TContourArcInterpolation ai;
+        ai.Build(c, 3600);
+        const TContourPart& chords = ai.Contour().Items(0);
+        EXPECT_NEAR(ring->GetSquare(), chords.GetSquare(), 2e-4 * ring->GetSquare()) << round;
+        EXPECT_NEAR(ring->GetPerimeter(), chords.GetPerimeter(), 2e-4 * ring->GetPerimeter()) << round;
+        for (int k = 0; k < 200; ++k) {
+            TDPoint p{u(rnd) * 100, u(rnd) * 100};
+            if (k % 20 == 0) p.Y = ring->Point(k / 20 % n).Y; // rays through vertices
+            if (chords.DistanceFromPoint(p) < 0.05) continue;
+            EXPECT_EQ(ring->ContainsPoint(p, 1e-8), chords.ContainsPoint(p, 1e-8)) << round << " " << p.X << " " << p.Y;
+        }
+    }
 }
