@@ -199,6 +199,29 @@ TEST(EdgeIntersection, Classification)
     EXPECT_EQ(end.Points[0], (TDPoint{7.5e6 + 50, 5.4e6}));
 }
 
+TEST(EdgeIntersection, RandomPairsReportPointsOnBothEdgesWhicheverComesFirst)
+{
+    std::mt19937 rnd(3);
+    std::uniform_real_distribution<double> u(0, 10);
+    int met = 0;
+    for (int i = 0; i < 3000; ++i) {
+        auto edge = [&] {
+            double k = i % 3 == 0 ? 0 : (u(rnd) - 5) / 3;
+            return TDEdge{{u(rnd), u(rnd)}, {u(rnd), u(rnd)}, k};
+        };
+        TDEdge a = edge(), b = edge();
+        TEdgeIntersection r = IntersectEdges(a, b, 1e-8);
+        EXPECT_EQ(IntersectEdges(b, a, 1e-8).Kind, r.Kind) << i;
+        if (r.Kind == eikOnePoint || r.Kind == eikTwoPoints) ++met;
+        if (r.Kind == eikOverlap) continue;
+        for (int j = 0; j < r.Count; ++j) {
+            EXPECT_TRUE(TArc::FromEdge(a).ContainsPoint(r.Points[j], 1e-7)) << i;
+            EXPECT_TRUE(TArc::FromEdge(b).ContainsPoint(r.Points[j], 1e-7)) << i;
+        }
+    }
+    EXPECT_GT(met, 500);
+}
+
 TEST(EdgeIntersection, PartSelfIntersection)
 {
     const double q = std::tan(cPi / 8);
