@@ -239,3 +239,34 @@ TEST(PlankatAddon, HostWithoutAutomationRootFailsInitialize)
     EXPECT_EQ(manager->ReportedErrors()[0].Source, "Планкат");
     SetVxErrorInfo(nullptr);
 }
+
+TEST(PlankatAddon, FailedHostResultRaisesTheHostsLastError)
+{
+    // A host list that refuses entries, having recorded why.
+    struct TRefusingList final : IVxMacroAttrsList {
+        Zemis::TAddOnManager* Manager;
+        HRESULT QueryInterface(const TGUID&, void**) override { return E_NOINTERFACE; }
+        uint32_t AddRef() override { return 1; }
+        uint32_t Release() override { return 1; }
+        HRESULT GetItem(int32_t, TVxMacroAttrs*) override { return E_FAIL; }
+        HRESULT GetCount(int32_t*) override { return E_FAIL; }
+        HRESULT Clear() override { return S_OK; }
+        HRESULT Add(int32_t, const TVxMacroAttrs*) override
+        {
+            Manager->SetLastError("Меню", "Нет места");
+            return E_FAIL;
+        }
+    };
+    TPlankatAddon addon;
+    auto manager = NewManager();
+    SetVxErrorInfo(manager.Get());
+    TRefusingList list;
+    list.Manager = manager.Get();
+    try {
+        addon.GetMacroList(&list);
+        FAIL() << "no error raised";
+    } catch (const EHResultError& e) {
+        EXPECT_STREQ(e.what(), "Нет места. [Меню]");
+    }
+    SetVxErrorInfo(nullptr);
+}
