@@ -332,7 +332,7 @@ private:
     }
     void Fill()
     {
-        const int cBlock = 1000;
+        const int cBlock = 250;
         FBlock.clear();
         FPos = 0;
         while (FBlock.empty() && !FDone) {
