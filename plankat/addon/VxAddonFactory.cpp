@@ -19,25 +19,10 @@ std::atomic<int>& VxServerLockCount()
     return count;
 }
 
-namespace {
-template <class Self>
-HRESULT AnswerFor(Self* aSelf, const TGUID& anIID, const TGUID& anOwnIID, void** anObj)
-{
-    if (!anObj)
-        return E_POINTER;
-    if (anIID == IID::IUnknown || anIID == anOwnIID) {
-        *anObj = aSelf;
-        aSelf->AddRef();
-        return S_OK;
-    }
-    *anObj = nullptr;
-    return E_NOINTERFACE;
-}
-} // namespace
 
 HRESULT TVxAddonFactory::QueryInterface(const TGUID& anIID, void** anObj)
 {
-    return AnswerFor(this, anIID, IID::IClassFactory, anObj);
+    return AnswerForInterface(this, anIID, IID::IClassFactory, anObj);
 }
 
 uint32_t TVxAddonFactory::Release()
@@ -87,7 +72,7 @@ TVxAddonProxy::~TVxAddonProxy()
 
 HRESULT TVxAddonProxy::QueryInterface(const TGUID& anIID, void** anObj)
 {
-    return AnswerFor(this, anIID, IID::IVxAddOn, anObj);
+    return AnswerForInterface(this, anIID, IID::IVxAddOn, anObj);
 }
 
 uint32_t TVxAddonProxy::Release()

@@ -111,13 +111,7 @@ class TVxMemoryStream final : public IVxStream {
 public:
     HRESULT QueryInterface(const TGUID& anIID, void** anObj) override
     {
-        if (anIID == IID::IUnknown || anIID == IID::IVxStream) {
-            *anObj = this;
-            AddRef();
-            return S_OK;
-        }
-        *anObj = nullptr;
-        return E_NOINTERFACE;
+        return AnswerForInterface(this, anIID, IID::IVxStream, anObj);
     }
     uint32_t AddRef() override { return ++FRefs; }
     uint32_t Release() override

@@ -1,6 +1,7 @@
 #include "plankat/addon/VxMacroAttrsList.h"
 
 #include "plankat/addon/VxErrors.h"
+#include "plankat/addon/vx/VxComPtr.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 
@@ -26,15 +27,7 @@ HRESULT TAggregatedInterface::DoQueryInterface(IVxUnknown* aSelf, const TGUID& a
 {
     if (FOuter)
         return FOuter->QueryInterface(anIID, anObj);
-    if (!anObj)
-        return E_POINTER;
-    if (anIID == IID::IUnknown || anIID == anOwnIID) {
-        *anObj = aSelf;
-        aSelf->AddRef();
-        return S_OK;
-    }
-    *anObj = nullptr;
-    return E_NOINTERFACE;
+    return AnswerForInterface(aSelf, anIID, anOwnIID, anObj);
 }
 
 uint32_t TAggregatedInterface::DoAddRef()

@@ -6,6 +6,20 @@
 
 namespace Plankat {
 
+// QueryInterface of an object that answers for the base interface and one interface of its own.
+inline HRESULT AnswerForInterface(IVxUnknown* aSelf, const TGUID& anIID, const TGUID& anOwnIID, void** anObj)
+{
+    if (!anObj)
+        return E_POINTER;
+    if (anIID == IID::IUnknown || anIID == anOwnIID) {
+        *anObj = aSelf;
+        aSelf->AddRef();
+        return S_OK;
+    }
+    *anObj = nullptr;
+    return E_NOINTERFACE;
+}
+
 template <class T>
 class TVxPtr {
 public:
