@@ -75,9 +75,22 @@ TEST_F(TDbTest, OpeningBadFilesFailsClearlyAndLeavesThemAlone)
         sqlite3_exec(h, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
         sqlite3_close(h);
     }
+    // A real database cut in half.
+    std::string cut = (FDir / "cut.zdb").string();
+    {
+        auto host = Zemis::TZemisHost::Create(cut);
+        Host = host;
+        auto s = MakeLayer();
+        for (int i = 0; i < 300; ++i) AddSquare(s, i, i);
+        Db()->MapObjects()->UpdateChanges();
+        Host.reset();
+    }
+    std::string whole = ReadAll(cut);
+    WriteAll(cut, whole.substr(0, whole.size() / 2));
     struct TCase {
         std::string Path, Message;
     } cases[] = {
+        {cut, "повреждён"},
         {(FDir / "missing.zdb").string(), "не найден"},
         {text, "не является базой данных"},
         {empty, "не является базой данных Земис"},

@@ -149,6 +149,20 @@ TEST_F(TDbTest, UserProfileScopesPersist)
     EXPECT_EQ(profile->Get(1, "", "Plankat.Key", ""), "v1");
 }
 
+TEST_F(TDbTest, OtherUsersAreNotAdministratorsAndHaveTheirOwnProfile)
+{
+    App()->UserProfile()->Put(1, "", "Plankat.Who", "creator");
+    App()->UserProfile()->Put(0, "", "Plankat.All", "shared");
+    Host.reset();
+    ::setenv("ZEMIS_USER", "someone-else", 1);
+    Host = Zemis::TZemisHost::Open(FPath);
+    ::unsetenv("ZEMIS_USER");
+    EXPECT_FALSE(Db()->AC()->HasRights(2));
+    EXPECT_TRUE(Db()->AC()->HasRights(1));
+    EXPECT_FALSE(App()->UserProfile()->Exists(1, "", "Plankat.Who"));
+    EXPECT_EQ(App()->UserProfile()->Get(0, "", "Plankat.All", ""), "shared");
+}
+
 TEST_F(TDbTest, ProjectViewsShowOnlyProjectMaps)
 {
     auto s = MakeLayer();

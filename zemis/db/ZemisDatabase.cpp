@@ -200,10 +200,15 @@ void TZemisDatabase::CheckSchema()
     c.Exec("PRAGMA synchronous=NORMAL");
     c.Exec("PRAGMA foreign_keys=ON");
     c.Exec("PRAGMA cache_size=-32768");
-    auto& q = c.Cached("PRAGMA quick_check");
-    std::string res = q.Step() ? q.Text(0) : "";
-    q.Reset();
-    if (res != "ok") throw EZemisHostError("Файл \"" + FPath + "\" не является базой данных Земис или повреждён");
+    // The structure of files of ordinary size is verified at opening; damage found later in larger
+    // files is reported by the operation that meets it.
+    std::error_code ec;
+    if (std::filesystem::file_size(FPath, ec) <= 256u * 1024 * 1024) {
+        auto& q = c.Cached("PRAGMA quick_check");
+        std::string res = q.Step() ? q.Text(0) : "";
+        q.Reset();
+        if (res != "ok") throw EZemisHostError("Файл \"" + FPath + "\" не является базой данных Земис или повреждён");
+    }
 }
 
 void TZemisDatabase::LoadIdentity()
