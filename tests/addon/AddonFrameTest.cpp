@@ -38,6 +38,28 @@ TVxPtr<Zemis::TAddOnManager> NewManager()
     return TVxPtr<Zemis::TAddOnManager>::Attach(Zemis::TAddOnManager::New(nullptr, nullptr, ""));
 }
 
+// Every entry of a macro list, in order.
+std::vector<TVxMacroAttrs> Entries(IVxMacroAttrsList* aList)
+{
+    std::vector<TVxMacroAttrs> r;
+    int32_t count = 0;
+    EXPECT_EQ(aList->GetCount(&count), S_OK);
+    for (int32_t i = 0; i < count; ++i) {
+        TVxMacroAttrs m{};
+        EXPECT_EQ(aList->GetItem(i, &m), S_OK);
+        r.push_back(m);
+    }
+    return r;
+}
+
+std::vector<int32_t> Commands(IVxMacroAttrsList* aList)
+{
+    std::vector<int32_t> r;
+    for (auto& m : Entries(aList))
+        r.push_back(m.Command);
+    return r;
+}
+
 std::string TempRegistry(const std::string& aName)
 {
     auto p = std::filesystem::temp_directory_path() / ("plankat-test-" + aName + "-" + std::to_string(getpid()) + ".xml");
@@ -168,15 +190,7 @@ TEST(MacroAttrsList, InsertAppendClearAndBadIndex)
     ASSERT_EQ(add(-1, 2), S_OK);
     ASSERT_EQ(add(0, 3), S_OK);
     ASSERT_EQ(add(1, 4), S_OK);
-    int32_t count = 0;
-    ASSERT_EQ(list->GetCount(&count), S_OK);
-    std::vector<int32_t> commands;
-    for (int32_t i = 0; i < count; ++i) {
-        TVxMacroAttrs m{};
-        ASSERT_EQ(list->GetItem(i, &m), S_OK);
-        commands.push_back(m.Command);
-    }
-    EXPECT_EQ(commands, (std::vector<int32_t>{3, 4, 1, 2}));
+    EXPECT_EQ(Commands(list.Get()), (std::vector<int32_t>{3, 4, 1, 2}));
 
     TVxMacroAttrs m{};
     EXPECT_EQ(list->GetItem(4, &m), E_FAIL);
@@ -184,8 +198,7 @@ TEST(MacroAttrsList, InsertAppendClearAndBadIndex)
     ASSERT_EQ(manager->ReportedErrors().size(), 2u);
     EXPECT_EQ(manager->ReportedErrors()[0].Source, "Список макросов");
     EXPECT_EQ(list->Clear(), S_OK);
-    ASSERT_EQ(list->GetCount(&count), S_OK);
-    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(Entries(list.Get()).empty());
     SetVxErrorInfo(nullptr);
 }
 
@@ -204,18 +217,12 @@ TEST(PlankatAddon, AttributesAndOfferedMacros)
 
     TVxPtr<IVxMacroAttrsList> list;
     ASSERT_EQ(proxy->GetMacroList(list.Out()), S_OK);
-    int32_t count = 0;
-    ASSERT_EQ(list->GetCount(&count), S_OK);
-    std::vector<int32_t> commands;
-    for (int32_t i = 0; i < count; ++i) {
-        TVxMacroAttrs m{};
-        ASSERT_EQ(list->GetItem(i, &m), S_OK);
-        commands.push_back(m.Command);
+    for (const TVxMacroAttrs& m : Entries(list.Get())) {
         EXPECT_FALSE(IsHiddenMacro(m.Name.Get()));
         EXPECT_EQ(m.Hint.Get(), "");
         EXPECT_EQ(m.Bitmap, 0);
     }
-    EXPECT_EQ(commands, (std::vector<int32_t>{1, 2, 0, 3, 0, 4, 0}));
+    EXPECT_EQ(Commands(list.Get()), (std::vector<int32_t>{1, 2, 0, 3, 0, 4, 0}));
     TVxMacroAttrs first{};
     ASSERT_EQ(list->GetItem(0, &first), S_OK);
     EXPECT_EQ(first.MenuPath.Get(), "Классификатор\\Дерево показать/скрыть");
