@@ -66,7 +66,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Load(int64_t aNum)
         s.Reset();
         return nullptr;
     }
-    auto st = std::make_shared<TObjectState>();
+    auto st = std::shared_ptr<TObjectState>(new TObjectState());
     st->Num = aNum;
     st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), aNum);
     st->LayerId = s.Text(0);
@@ -86,8 +86,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Get(const std::string& anId)
         if (auto it = FCache.find(num); it != FCache.end())
             if (auto st = it->second.lock()) return st;
         if (auto st = Load(num)) {
-            if (FCache.size() > 50000) DropCache();
-            FCache[num] = st;
+            Remember(st);
             return st;
         }
     }
@@ -98,7 +97,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Add(const std::string& aLayerId)
 {
     std::string layer = Plankat::UpperCaseLatin(aLayerId);
     if (!FDb.RowExistsCached("layers", layer)) TZemisDatabase::NotFound("Слой", aLayerId);
-    auto st = std::make_shared<TObjectState>();
+    auto st = std::shared_ptr<TObjectState>(new TObjectState());
     st->Num = FDb.NewNumber();
     st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), st->Num);
     st->LayerId = layer;
@@ -324,7 +323,7 @@ void TMapObjectStore::UpdateChanges()
         if (st->GeometryDirty) st->StoredBounds = ShapesBounds(st->Shapes);
         st->IsNew = st->Modified = st->GeometryDirty = false;
         for (auto& [t, row] : st->Sem) std::fill(row.Dirty.begin(), row.Dirty.end(), 0);
-        FCache[num] = st;
+        Remember(st);
     }
     FPending.clear();
     FDeleted.clear();
@@ -342,6 +341,15 @@ void TMapObjectStore::DropChanges()
     }
     FPending.clear();
     FDeleted.clear();
+}
+
+void TMapObjectStore::Remember(const std::shared_ptr<TObjectState>& aState)
+{
+    FCache[aState->Num] = aState;
+    if (FCache.size() > FPruneAt) {
+        DropCache();
+        FPruneAt = std::max<size_t>(20000, 2 * FCache.size());
+    }
 }
 
 void TMapObjectStore::DropCache()
@@ -368,7 +376,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TSqliteStatement& s, bool
     if (auto it = FPending.find(num); it != FPending.end()) return it->second;
     if (auto it = FCache.find(num); it != FCache.end())
         if (auto st = it->second.lock()) return st;
-    auto st = std::make_shared<TObjectState>();
+    auto st = std::shared_ptr<TObjectState>(new TObjectState());
     st->Num = num;
     st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), num);
     st->LayerId = s.Text(1);
@@ -378,7 +386,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TSqliteStatement& s, bool
     }
     st->Shapes = DecodeShapes(s.BlobView(6));
     st->GeometryLoaded = true;
-    FCache[num] = st;
+    Remember(st);
     aFresh = true;
     return st;
 }

@@ -94,9 +94,12 @@ private:
     TFieldRef Resolve(TObjectState& aState, const std::string& aTable, const std::string& aField, int aRecord);
     TSemRow& Row(TObjectState& aState, const TSemTableSchema& aTable);
     void WriteObject(TObjectState& aState);
+    // Caches an object; forgotten entries are pruned as the cache grows.
+    void Remember(const std::shared_ptr<TObjectState>& aState);
 
     TZemisDatabase& FDb;
     std::unordered_map<int64_t, std::weak_ptr<TObjectState>> FCache;
+    size_t FPruneAt = 20000;
     std::map<int64_t, std::shared_ptr<TObjectState>> FPending;
     std::map<int64_t, std::string> FDeleted; // number -> layer id
 };
