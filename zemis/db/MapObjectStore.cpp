@@ -21,7 +21,7 @@ void Adapt(TSemRow& aRow, const TSemTableSchema& aTable)
     if (aRow.Layout == aTable.Layout) return;
     size_t n = aTable.Fields.size();
     std::vector<TZemisVariant> values(n);
-    std::vector<char> dirty(n, 0);
+    std::string dirty(n, '\0');
     if (aRow.Layout)
         for (size_t i = 0; i < aRow.Layout->size() && i < aRow.Values.size(); ++i) {
             int k = aTable.FindField((*aRow.Layout)[i].Name);
@@ -166,7 +166,7 @@ TMapObjectStore::TFieldRef TMapObjectStore::Resolve(TObjectState& aState, const 
 
 TSemRow& TMapObjectStore::Row(TObjectState& aState, const TSemTableSchema& aTable)
 {
-    TSemRow& row = aState.Sem[aTable.Id];
+    TSemRow& row = aState.SemRow(aTable.Id);
     Adapt(row, aTable);
     if (row.Loaded) return row;
     row.Loaded = true;
@@ -278,7 +278,7 @@ void TMapObjectStore::WriteObject(TObjectState& st)
     }
     const TLayerSchema& layer = FDb.LayerSchema(st.LayerId);
     for (auto& [tableId, row] : st.Sem) {
-        if (std::find(row.Dirty.begin(), row.Dirty.end(), 1) == row.Dirty.end()) continue;
+        if (row.Dirty.find('\1') == std::string::npos) continue;
         const TSemTableSchema* table = nullptr;
         for (auto& t : layer.SemTables)
             if (t.Id == tableId) table = &t;
@@ -322,7 +322,7 @@ void TMapObjectStore::UpdateChanges()
     for (auto& [num, st] : FPending) {
         if (st->GeometryDirty) st->StoredBounds = ShapesBounds(st->Shapes);
         st->IsNew = st->Modified = st->GeometryDirty = false;
-        for (auto& [t, row] : st->Sem) std::fill(row.Dirty.begin(), row.Dirty.end(), 0);
+        for (auto& [t, row] : st->Sem) std::fill(row.Dirty.begin(), row.Dirty.end(), '\0');
         Remember(st);
     }
     FPending.clear();
@@ -405,7 +405,7 @@ void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState
         for (auto& table : FDb.LayerSchema(layerId).SemTables) {
             if (table.LinkType != 0 || !table.DbTableExists || table.Fields.empty()) continue;
             for (auto st : states) {
-                TSemRow& row = st->Sem[table.Id];
+                TSemRow& row = st->SemRow(table.Id);
                 Adapt(row, table);
                 row.Loaded = true;
             }
@@ -419,7 +419,7 @@ void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState
                 int64_t num = s.Int(0);
                 auto it = std::lower_bound(states.begin(), states.end(), num, less);
                 if (it == states.end() || (*it)->Num != num) continue;
-                TSemRow& row = (*it)->Sem[table.Id];
+                TSemRow& row = (*it)->SemRow(table.Id);
                 for (size_t i = 0; i < table.Fields.size(); ++i) row.Values[i] = FromStored(s.Variant(int(i + 1)), table.Fields[i]);
             }
             s.Reset();

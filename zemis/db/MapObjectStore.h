@@ -24,7 +24,7 @@ struct TSemRow {
     bool Loaded = false;
     std::shared_ptr<const std::vector<TFieldDef>> Layout;
     std::vector<Plankat::TZemisVariant> Values;
-    std::vector<char> Dirty;
+    std::string Dirty; // one flag per field ('\0' or '\1'); short rows need no allocation
 };
 
 // Which objects a query streams: of layers, with a shape in styles, or with bounds meeting a
@@ -45,7 +45,13 @@ struct TObjectState {
     bool GeometryLoaded = false;
     bool GeometryDirty = false;
     TShapeList Shapes;
-    std::map<std::string, TSemRow> Sem; // by semantic table id
+    std::vector<std::pair<std::string, TSemRow>> Sem; // by semantic table id
+    TSemRow& SemRow(const std::string& aTableId)
+    {
+        for (auto& [id, row] : Sem)
+            if (id == aTableId) return row;
+        return Sem.emplace_back(aTableId, TSemRow()).second;
+    }
 };
 
 class TMapObjectStore {
