@@ -260,8 +260,17 @@ TEST_F(TDbTest, DropChangesAndDropCache)
     EXPECT_TRUE(again->Modified());
     EXPECT_EQ(again->Shapes()->Count(), 0);
     EXPECT_TRUE(objects->IsObjectExists(added));
+    auto addedObj = objects->GetObject(added);
     objects->DropChanges();
     EXPECT_FALSE(objects->IsObjectExists(added));
+    // Objects that are gone cannot be brought back by a stale reference.
+    EXPECT_THROW(addedObj->SemData()->SetValue(cTable, "NAME", "x", 0), EZemisHostError);
+    auto victim = AddSquare(s, 1, 1);
+    objects->UpdateChanges();
+    objects->DeleteObject(victim->ID());
+    EXPECT_THROW(victim->Shapes()->Clear(), EZemisHostError);
+    objects->UpdateChanges();
+    EXPECT_FALSE(objects->IsObjectExists(victim->ID()));
     again = objects->GetObject(obj->ID());
     EXPECT_FALSE(again->Modified());
     EXPECT_EQ(again->Shapes()->Count(), 1);

@@ -114,10 +114,12 @@ void TMapObjectStore::Delete(const std::string& anId)
     FCache.erase(st->Num);
     if (!st->IsNew) FDeleted[st->Num] = st->LayerId;
     st->Modified = false;
+    st->Gone = true;
 }
 
 void TMapObjectStore::MarkModified(const std::shared_ptr<TObjectState>& aState, bool aGeometry)
 {
+    if (aState->Gone) throw EZemisHostError("Объект \"" + aState->Id + "\" удалён");
     if (aGeometry) aState->GeometryDirty = true;
     aState->Modified = true;
     FPending[aState->Num] = aState;
@@ -332,7 +334,8 @@ void TMapObjectStore::UpdateChanges()
 void TMapObjectStore::DropChanges()
 {
     for (auto& [num, st] : FPending) {
-        // Whoever still holds the object sees it as stored.
+        // Whoever still holds the object sees it as stored; a new object is gone.
+        st->Gone = st->IsNew;
         st->Modified = st->GeometryDirty = false;
         st->GeometryLoaded = st->IsNew;
         st->Shapes.clear();
@@ -361,6 +364,10 @@ void TMapObjectStore::DropCache()
 
 void TMapObjectStore::ForgetLayer(const std::string& aLayerId)
 {
+    for (auto& [num, weak] : FCache)
+        if (auto st = weak.lock(); st && st->LayerId == aLayerId) st->Gone = true;
+    for (auto& [num, st] : FPending)
+        if (st->LayerId == aLayerId) st->Gone = true;
     for (auto it = FPending.begin(); it != FPending.end();)
         it = it->second->LayerId == aLayerId ? FPending.erase(it) : std::next(it);
     for (auto it = FDeleted.begin(); it != FDeleted.end();)

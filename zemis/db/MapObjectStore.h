@@ -42,6 +42,7 @@ struct TObjectState {
     TBounds StoredBounds;
     bool IsNew = false;
     bool Modified = false;
+    bool Gone = false; // deleted, or a new object whose changes were dropped: no longer editable
     bool GeometryLoaded = false;
     bool GeometryDirty = false;
     TShapeList Shapes;
