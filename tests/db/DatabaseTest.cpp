@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +187,48 @@ TEST_F(TDbTest, BusyDatabaseGivesClearErrorAndKeepsPendingChanges)
     Db()->MapObjects()->UpdateChanges();
     Reopen();
     EXPECT_EQ(CountObjects(Db(), s.Layer), 1);
+}
+
+TEST_F(TDbTest, TwoProcessesWritingTheSameFileKeepEveryObject)
+{
+    auto s = MakeLayer();
+    Host.reset();
+    auto writeObjects = [&](int aTag) {
+        auto host = Zemis::TZemisHost::Open(FPath);
+        auto objects = host->Application()->ActiveDb()->MapObjects();
+        for (int i = 0; i < 600; ++i) {
+            auto obj = objects->AddObject(s.Layer);
+            obj->Shapes()->Insert(-1, s.Style)->Contour()->Insert(-1)->InsertVertex(-1, i, aTag, 0);
+            obj->SemData()->SetValue("Характеристики", "COUNT", int64_t(aTag), 0);
+            if (i % 100 == 99) objects->UpdateChanges();
+        }
+    };
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            writeObjects(2);
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    writeObjects(1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Host = Zemis::TZemisHost::Open(FPath);
+    std::map<int64_t, int> perTag;
+    std::set<std::string> ids;
+    auto objects = Db()->MapObjects();
+    for (auto q = objects->QueryByLayers({s.Layer}); !q->Eof(); q->MoveNext()) {
+        ids.insert(q->ObjectID());
+        ++perTag[objects->GetObject(q->ObjectID())->SemData()->GetValue("Характеристики", "COUNT", 0).Integer()];
+    }
+    EXPECT_EQ(ids.size(), 1200u);
+    EXPECT_EQ(perTag[1], 600);
+    EXPECT_EQ(perTag[2], 600);
 }
 
 TEST_F(TDbTest, KilledProcessLosesOnlyUncommittedChanges)
