@@ -30,16 +30,10 @@ std::string Num(double v)
     return buf;
 }
 
-int64_t CountObjects(const ZPtr<IZemisDb>& aDb, const std::string& aLayer)
+void PrintLayer(TZemisHost& aHost, const ZPtr<IZemisDb>& aDb, const ZPtr<IZemisLayer>& aLayer)
 {
-    int64_t n = 0;
-    for (auto q = aDb->MapObjects()->QueryByLayers({aLayer}); !q->Eof(); q->MoveNext()) ++n;
-    return n;
-}
-
-void PrintLayer(const ZPtr<IZemisDb>& aDb, const ZPtr<IZemisLayer>& aLayer)
-{
-    std::cout << "    Слой \"" << aLayer->Name() << "\" [" << aLayer->ID() << "]: объектов " << CountObjects(aDb, aLayer->ID()) << "\n";
+    std::cout << "    Слой \"" << aLayer->Name() << "\" [" << aLayer->ID() << "]: объектов " << aHost.StoredObjectCount(aLayer->ID())
+              << "\n";
     auto styles = aLayer->Styles();
     for (int i = 0; i < styles->Count(); ++i) {
         auto s = styles->Item(i);
@@ -80,7 +74,7 @@ int Info(const std::string& aPath)
             auto vector = std::dynamic_pointer_cast<IZemisVectorMap>(map);
             auto layers = vector ? vector->Layers() : nullptr;
             std::cout << "  Карта \"" << map->Name() << "\" [" << map->ID() << "]: слоёв " << (layers ? layers->Count() : 0) << "\n";
-            for (int l = 0; layers && l < layers->Count(); ++l) PrintLayer(db, layers->Item(l));
+            for (int l = 0; layers && l < layers->Count(); ++l) PrintLayer(*host, db, layers->Item(l));
         }
     }
     auto books = db->RefBooks();

@@ -488,6 +488,16 @@ std::shared_ptr<TZemisDatabase> TZemisHost::Database() const { return FState->Db
 bool TZemisHost::GetDatabaseProperty(const std::string& aName, std::string& aBytes) { return FState->Db->GetProperty(aName, aBytes); }
 void TZemisHost::SetDatabaseProperty(const std::string& aName, const std::string& aBytes) { FState->Db->SetProperty(aName, aBytes); }
 
+int64_t TZemisHost::StoredObjectCount(const std::string& aLayerId) const
+{
+    auto& s = FState->Db->Conn().Cached("SELECT COUNT(*) FROM objects WHERE layer_id = ?");
+    s.Bind(1, UpperCaseLatin(aLayerId));
+    s.Step();
+    int64_t r = s.Int(0);
+    s.Reset();
+    return r;
+}
+
 THeadlessWindowState& TZemisHost::WindowState() { return FState->Windows; }
 
 void TZemisHost::SetExePath(const std::string& aPath)

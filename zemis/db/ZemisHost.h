@@ -3,6 +3,7 @@
 // host-side calls of the add-on manager, and the window state that a GUI would show.
 #include "plankat/host/ZemisAPI.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ public:
     // Database properties as the add-on manager hands them to add-ons (bytes by name).
     bool GetDatabaseProperty(const std::string& aName, std::string& aBytes);
     void SetDatabaseProperty(const std::string& aName, const std::string& aBytes);
+
+    // Stored objects of a layer, counted without reading them.
+    int64_t StoredObjectCount(const std::string& aLayerId) const;
 
     THeadlessWindowState& WindowState();
     // The host program's folder (default: the folder of the running executable).
