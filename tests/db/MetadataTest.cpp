@@ -103,6 +103,12 @@ TEST_F(TDbTest, DeletingMapsRemovesEverythingUnderThem)
     auto obj = AddSquare(s, 0, 0);
     obj->SemData()->SetValue("Характеристики", "NAME", "x", 0);
     Db()->MapObjects()->UpdateChanges();
+    // A style in use stays; an unused one goes.
+    auto styles = Db()->LayerFromID(s.Layer)->Styles();
+    EXPECT_THROW(styles->Delete(0), EZemisHostError);
+    styles->Delete(1);
+    EXPECT_EQ(styles->Count(), 1);
+    EXPECT_FALSE(Db()->StyleExists(s.Style2));
     auto second = Area()->Maps()->AddVectorMap();
     second->SetName("Вторая");
     second->Update();

@@ -493,6 +493,14 @@ void TZemisDatabase::DeleteLayer(const std::string& anId)
 
 void TZemisDatabase::DeleteStyle(const std::string& anId)
 {
+    // A style that stored objects are drawn with stays; their shapes would lose their style.
+    auto& s = FConn->Cached("SELECT COUNT(*) FROM object_styles WHERE style_id = ?");
+    s.Bind(1, anId);
+    s.Step();
+    int64_t used = s.Int(0);
+    s.Reset();
+    if (used > 0)
+        throw EZemisHostError("Стиль \"" + anId + "\" используется объектами (" + std::to_string(used) + "), удаление невозможно");
     FConn->Cached("DELETE FROM styles WHERE id = ?").Bind(1, anId).Exec();
     SchemaChanged();
 }
