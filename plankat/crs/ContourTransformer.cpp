@@ -113,14 +113,19 @@ void TContourTransformer::Reset()
     FNeedTransform = false;
 }
 
-void TContourTransformer::Initialize(TCoordinateSystemCatalog& aCatalog, const TCoordinateReferenceDef& aSourceCs,
-                                     const TCoordinateReferenceDef& aTargetCs)
+bool TContourTransformer::Prepare(const TCoordinateReferenceDef& aSourceCs, const TCoordinateReferenceDef& aTargetCs)
 {
     Reset();
     FSourceCs = aSourceCs;
     FTargetCs = aTargetCs;
     FNeedTransform = !aSourceCs.IsSame(aTargetCs);
-    if (!FNeedTransform)
+    return FNeedTransform;
+}
+
+void TContourTransformer::Initialize(TCoordinateSystemCatalog& aCatalog, const TCoordinateReferenceDef& aSourceCs,
+                                     const TCoordinateReferenceDef& aTargetCs)
+{
+    if (!Prepare(aSourceCs, aTargetCs))
         return;
     TFunctionResult result = aCatalog.TryCreateTransformation(aSourceCs, aTargetCs, FTransformation);
     if (result.IsError()) {
@@ -132,11 +137,7 @@ void TContourTransformer::Initialize(TCoordinateSystemCatalog& aCatalog, const T
 void TContourTransformer::Initialize(TCoordinateSystemProvider& aProvider, const TCoordinateReferenceDef& aSourceCs,
                                      const TCoordinateReferenceDef& aTargetCs)
 {
-    Reset();
-    FSourceCs = aSourceCs;
-    FTargetCs = aTargetCs;
-    FNeedTransform = !aSourceCs.IsSame(aTargetCs);
-    if (!FNeedTransform)
+    if (!Prepare(aSourceCs, aTargetCs))
         return;
     if (!aProvider.TryCreateCoordinateTransformation(aSourceCs, aTargetCs, FTransformation) || !FTransformation) {
         Reset();

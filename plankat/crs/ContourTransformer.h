@@ -66,6 +66,8 @@ public:
     const TCoordinateReferenceDef& TargetCs() const { return FTargetCs; }
 
 private:
+    // Resets and stores both systems; true when they differ and a transformation is needed.
+    bool Prepare(const TCoordinateReferenceDef& aSourceCs, const TCoordinateReferenceDef& aTargetCs);
     TFunctionResult CheckDomain(const TCoordinateReferenceDef& aCs, TContourTransformerDomainMode aMode,
                                 const char* aMessage) const;
     TCoordinateTransformationPtr FTransformation;
