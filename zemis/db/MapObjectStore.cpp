@@ -66,7 +66,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Load(int64_t aNum)
         s.Reset();
         return nullptr;
     }
-    auto st = std::shared_ptr<TObjectState>(new TObjectState());
+    auto st = std::make_shared<TObjectState>();
     st->Num = aNum;
     st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), aNum);
     st->LayerId = s.Text(0);
@@ -97,7 +97,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Add(const std::string& aLayerId)
 {
     std::string layer = Plankat::UpperCaseLatin(aLayerId);
     if (!FDb.RowExistsCached("layers", layer)) TZemisDatabase::NotFound("Слой", aLayerId);
-    auto st = std::shared_ptr<TObjectState>(new TObjectState());
+    auto st = std::make_shared<TObjectState>();
     st->Num = FDb.NewNumber();
     st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), st->Num);
     st->LayerId = layer;
@@ -383,7 +383,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TSqliteStatement& s, bool
     if (auto it = FPending.find(num); it != FPending.end()) return it->second;
     if (auto it = FCache.find(num); it != FCache.end())
         if (auto st = it->second.lock()) return st;
-    auto st = std::shared_ptr<TObjectState>(new TObjectState());
+    auto st = std::make_shared<TObjectState>();
     st->Num = num;
     st->Id = TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), num);
     st->LayerId = s.Text(1);

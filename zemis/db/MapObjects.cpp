@@ -168,10 +168,12 @@ private:
     std::shared_ptr<TShapeData> FShape;
 };
 
-class TShapeImpl : public IZemisShape, TObjectPart {
+// The shape's contour lives inside the shape wrapper and is handed out sharing its ownership, so
+// that walking an object's geometry costs one allocation per shape instead of two.
+class TShapeImpl : public IZemisShape, TObjectPart, public std::enable_shared_from_this<TShapeImpl> {
 public:
     TShapeImpl(TDbPtr aDb, TStatePtr aState, std::shared_ptr<TShapeData> aShape)
-        : TObjectPart{std::move(aDb), std::move(aState)}, FShape(std::move(aShape))
+        : TObjectPart{aDb, aState}, FShape(aShape), FContour(std::move(aDb), std::move(aState), std::move(aShape))
     {
     }
     std::string StyleID() override { return FShape->StyleId; }
@@ -182,49 +184,59 @@ public:
         FShape->StyleId = id;
         Changed();
     }
-    ZPtr<IZemisContour> Contour() override { return std::make_shared<TContourImpl>(Db, State, FShape); }
+    ZPtr<IZemisContour> Contour() override { return ZPtr<IZemisContour>(shared_from_this(), &FContour); }
 
 private:
     std::shared_ptr<TShapeData> FShape;
+    TContourImpl FContour;
 };
 
+// Part of the object wrapper: the object loads the geometry before handing it out.
 class TShapesImpl : public IZemisShapes, TObjectPart {
 public:
-    using TObjectPart::TObjectPart;
-    TShapesImpl(TDbPtr aDb, TStatePtr aState) : TObjectPart{std::move(aDb), std::move(aState)}
-    {
-        Store().LoadGeometry(*State);
-    }
-    int Count() override { return int(State->Shapes.size()); }
+    TShapesImpl(TDbPtr aDb, TStatePtr aState) : TObjectPart{std::move(aDb), std::move(aState)} {}
+    int Count() override { return int(List().size()); }
     ZPtr<IZemisShape> Item(int i) override
     {
-        CheckIndex("Фигура", i, State->Shapes.size());
-        return std::make_shared<TShapeImpl>(Db, State, State->Shapes[size_t(i)]);
+        auto& list = List();
+        CheckIndex("Фигура", i, list.size());
+        return std::make_shared<TShapeImpl>(Db, State, list[size_t(i)]);
     }
     ZPtr<IZemisShape> Insert(int i, const std::string& aStyleId) override
     {
-        size_t at = InsertPos("Фигура", i, State->Shapes.size());
+        auto& list = List();
+        size_t at = InsertPos("Фигура", i, list.size());
         std::string id = UpperCaseLatin(aStyleId);
         if (!Db->RowExistsCached("styles", id)) TZemisDatabase::NotFound("Стиль", aStyleId);
         auto sh = std::make_shared<TShapeData>();
         sh->StyleId = id;
-        State->Shapes.insert(State->Shapes.begin() + ptrdiff_t(at), sh);
+        list.insert(list.begin() + ptrdiff_t(at), sh);
         Changed();
         return std::make_shared<TShapeImpl>(Db, State, sh);
     }
     void Delete(int i) override
     {
-        CheckIndex("Фигура", i, State->Shapes.size());
-        State->Shapes.erase(State->Shapes.begin() + i);
+        auto& list = List();
+        CheckIndex("Фигура", i, list.size());
+        list.erase(list.begin() + i);
         Changed();
     }
     void Clear() override
     {
-        State->Shapes.clear();
+        List().clear();
         Changed();
+    }
+
+private:
+    // Loaded again when dropped changes took the edited shapes away.
+    TShapeList& List()
+    {
+        Store().LoadGeometry(*State);
+        return State->Shapes;
     }
 };
 
+// Part of the object wrapper.
 class TSemDataImpl : public IZemisSemData {
 public:
     TSemDataImpl(TDbPtr aDb, TStatePtr aState) : FDb(std::move(aDb)), FState(std::move(aState)) {}
@@ -246,9 +258,10 @@ private:
     TStatePtr FState;
 };
 
-class TMapObjectImpl : public IZemisMapObject {
+// The shapes and semantic data wrappers live inside the object wrapper and share its ownership.
+class TMapObjectImpl : public IZemisMapObject, public std::enable_shared_from_this<TMapObjectImpl> {
 public:
-    TMapObjectImpl(TDbPtr aDb, TStatePtr aState) : FDb(std::move(aDb)), FState(std::move(aState)) {}
+    TMapObjectImpl(TDbPtr aDb, TStatePtr aState) : FDb(aDb), FState(aState), FShapes(aDb, aState), FSem(aDb, aState) {}
     std::string ID() override { return FState->Id; }
     std::string LayerID() override { return FState->LayerId; }
     double X1() override { return Bounds().X1; }
@@ -256,13 +269,19 @@ public:
     double X2() override { return Bounds().X2; }
     double Y2() override { return Bounds().Y2; }
     bool Modified() override { return FState->Modified; }
-    ZPtr<IZemisShapes> Shapes() override { return std::make_shared<TShapesImpl>(FDb, FState); }
-    ZPtr<IZemisSemData> SemData() override { return std::make_shared<TSemDataImpl>(FDb, FState); }
+    ZPtr<IZemisShapes> Shapes() override
+    {
+        FDb->Objects().LoadGeometry(*FState);
+        return ZPtr<IZemisShapes>(shared_from_this(), &FShapes);
+    }
+    ZPtr<IZemisSemData> SemData() override { return ZPtr<IZemisSemData>(shared_from_this(), &FSem); }
 
 private:
     TBounds Bounds() { return FDb->Objects().Bounds(*FState); }
     TDbPtr FDb;
     TStatePtr FState;
+    TShapesImpl FShapes;
+    TSemDataImpl FSem;
 };
 
 // Streams object ids in blocks, so that commits between steps are safe and memory stays bounded;

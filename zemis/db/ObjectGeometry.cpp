@@ -142,6 +142,7 @@ struct TReader {
         Pos += sizeof(T);
         return v;
     }
+    size_t Left() const { return S.size() - Pos; }
     std::string_view Bytes(size_t n)
     {
         if (Pos + n > S.size()) throw Plankat::EZemisHostError("Повреждены данные геометрии объекта");
@@ -179,10 +180,13 @@ TShapeList DecodeShapes(std::string_view aBytes)
     if (aBytes.empty()) return r;
     TReader rd{aBytes};
     uint32_t n = rd.Get<uint32_t>();
+    // Counts are checked against the bytes left, so damaged data cannot ask for a huge reservation.
+    r.reserve(std::min<size_t>(n, rd.Left() / 8));
     for (uint32_t i = 0; i < n; ++i) {
         auto sh = std::make_shared<TShapeData>();
         sh->StyleId = std::string(rd.Bytes(rd.Get<uint32_t>()));
         uint32_t parts = rd.Get<uint32_t>();
+        sh->Parts.reserve(std::min<size_t>(parts, rd.Left() / 5));
         for (uint32_t k = 0; k < parts; ++k) {
             auto p = std::make_shared<TPartData>();
             uint8_t flags = rd.Get<uint8_t>();

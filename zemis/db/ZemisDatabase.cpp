@@ -95,8 +95,22 @@ bool IsIdentifier(const std::string& aName)
     return Plankat::IsValidUtf8(aName);
 }
 
+namespace {
+
+// SameTextLatin with a quick answer for the usual exact spelling.
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && (a == b || Plankat::SameTextLatin(a, b));
+}
+
+} // namespace
+
 int TSemTableSchema::FindField(const std::string& aName) const
 {
+    // Column names are unique regardless of Latin case, so the exact spelling, looked for first,
+    // finds the same field.
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (Fields[i].Name == aName) return int(i);
     for (size_t i = 0; i < Fields.size(); ++i)
         if (Plankat::SameTextLatin(Fields[i].Name, aName)) return int(i);
     return -1;
@@ -105,7 +119,7 @@ int TSemTableSchema::FindField(const std::string& aName) const
 const TSemTableSchema* TLayerSchema::FindTable(const std::string& aName) const
 {
     for (auto& t : SemTables)
-        if (Plankat::SameTextLatin(t.Name, aName)) return &t;
+        if (SameName(t.Name, aName)) return &t;
     return nullptr;
 }
 
@@ -260,9 +274,16 @@ int64_t TZemisDatabase::NewNumber()
 
 std::string TZemisDatabase::MakeLocalId(const std::string& aPrefix, int64_t aNumber)
 {
+    // At least eight upper-case hex digits (this runs for every object read, so no printf).
+    auto n = static_cast<unsigned long long>(aNumber);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%08llX", static_cast<unsigned long long>(aNumber));
-    return aPrefix + buf;
+    size_t len = 0;
+    for (; n || len < 8; n >>= 4) buf[len++] = "0123456789ABCDEF"[n & 15];
+    std::string r;
+    r.reserve(aPrefix.size() + len);
+    r += aPrefix;
+    while (len) r += buf[--len];
+    return r;
 }
 
 bool TZemisDatabase::ParseLocalId(const std::string& anId, std::string& aPrefix, int64_t& aNumber)
@@ -387,8 +408,10 @@ std::vector<TFieldDef> TZemisDatabase::LoadFields(const std::string& aDbTable)
 
 const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
 {
+    // Objects are mostly read layer by layer: the last structure asked for answers most calls.
+    if (FLastSchema && FLastSchema->LayerId == aLayerId) return *FLastSchema;
     auto it = FLayerSchemas.find(aLayerId);
-    if (it != FLayerSchemas.end()) return it->second;
+    if (it != FLayerSchemas.end()) return *(FLastSchema = &it->second);
     TLayerSchema schema;
     schema.LayerId = aLayerId;
     {
@@ -414,7 +437,7 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
         t.DbTableExists = DbTableExists(t.DbTable);
         t.Layout = std::make_shared<const std::vector<TFieldDef>>(t.Fields);
     }
-    return FLayerSchemas.emplace(aLayerId, std::move(schema)).first->second;
+    return *(FLastSchema = &FLayerSchemas.emplace(aLayerId, std::move(schema)).first->second);
 }
 
 std::string TZemisDatabase::SqlTableName(const std::string& aTableName)

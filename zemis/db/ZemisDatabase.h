@@ -92,6 +92,7 @@ public:
     void SchemaChanged()
     {
         FLayerSchemas.clear();
+        FLastSchema = nullptr;
         FKnownRows.clear();
     }
     const TLayerSchema& LayerSchema(const std::string& aLayerId);
@@ -130,6 +131,7 @@ private:
     int64_t FNextNumber = 0, FReservedUpTo = 0;
     std::map<std::string, std::string> FPrefixBySpace, FSpaceByPrefix;
     std::map<std::string, TLayerSchema> FLayerSchemas;
+    const TLayerSchema* FLastSchema = nullptr; // in FLayerSchemas
     std::set<std::string> FKnownRows;
     std::unique_ptr<TMapObjectStore> FObjects;
     int FTransactionDepth = 0;
