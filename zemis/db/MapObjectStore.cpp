@@ -411,10 +411,13 @@ void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState
         auto less = [](const TObjectState* a, int64_t n) { return a->Num < n; };
         for (auto& table : FDb.LayerSchema(layerId).SemTables) {
             if (table.LinkType != 0 || !table.DbTableExists || table.Fields.empty()) continue;
+            std::vector<TSemRow*> rows; // of states, by position
+            rows.reserve(states.size());
             for (auto st : states) {
                 TSemRow& row = st->SemRow(table.Id);
                 Adapt(row, table);
                 row.Loaded = true;
+                rows.push_back(&row);
             }
             std::string sql = "SELECT \"_rowid\"";
             for (auto& f : table.Fields) sql += ", " + QuoteIdent(f.Name);
@@ -426,7 +429,7 @@ void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState
                 int64_t num = s.Int(0);
                 auto it = std::lower_bound(states.begin(), states.end(), num, less);
                 if (it == states.end() || (*it)->Num != num) continue;
-                TSemRow& row = (*it)->SemRow(table.Id);
+                TSemRow& row = *rows[size_t(it - states.begin())];
                 for (size_t i = 0; i < table.Fields.size(); ++i) row.Values[i] = FromStored(s.Variant(int(i + 1)), table.Fields[i]);
             }
             s.Reset();

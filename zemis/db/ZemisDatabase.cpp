@@ -109,8 +109,7 @@ int TSemTableSchema::FindField(const std::string& aName) const
 {
     // Column names are unique regardless of Latin case, so the exact spelling, looked for first,
     // finds the same field.
-    for (size_t i = 0; i < Fields.size(); ++i)
-        if (Fields[i].Name == aName) return int(i);
+    if (auto it = ExactFields.find(aName); it != ExactFields.end()) return int(it->second);
     for (size_t i = 0; i < Fields.size(); ++i)
         if (Plankat::SameTextLatin(Fields[i].Name, aName)) return int(i);
     return -1;
@@ -434,6 +433,7 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
         while (s.Step()) t.Infos.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
         s.Reset();
         t.Fields = LoadFields(t.DbTable);
+        for (size_t i = 0; i < t.Fields.size(); ++i) t.ExactFields.emplace(t.Fields[i].Name, i);
         t.DbTableExists = DbTableExists(t.DbTable);
         t.Layout = std::make_shared<const std::vector<TFieldDef>>(t.Fields);
     }
