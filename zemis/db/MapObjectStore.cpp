@@ -3,6 +3,7 @@
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 #include "zemis/db/FieldValues.h"
+#include "zemis/db/PackedRow.h"
 #include "zemis/db/SqliteConnection.h"
 #include "zemis/db/ZemisDatabase.h"
 
@@ -15,10 +16,31 @@ using Plankat::TZemisVariant;
 
 namespace {
 
+// The value of field anIndex of a row, packed or not.
+TZemisVariant RowValue(const TSemRow& aRow, size_t anIndex)
+{
+    if (!aRow.IsPacked) return aRow.Values[anIndex];
+    return FromStored(PackedValue(aRow.Packed, anIndex), (*aRow.Layout)[anIndex]);
+}
+
+// Turns a packed row into one with Values, before the row is changed.
+void Unpack(TSemRow& aRow)
+{
+    if (!aRow.IsPacked) return;
+    size_t n = aRow.Layout->size();
+    std::vector<TZemisVariant> values;
+    values.reserve(n);
+    for (size_t i = 0; i < n; ++i) values.push_back(RowValue(aRow, i));
+    aRow.Values = std::move(values);
+    aRow.IsPacked = false;
+    aRow.Packed = std::string();
+}
+
 // Brings a row to the table's current structure (fields matched by name).
 void Adapt(TSemRow& aRow, const TSemTableSchema& aTable)
 {
     if (aRow.Layout == aTable.Layout) return;
+    Unpack(aRow);
     size_t n = aTable.Fields.size();
     std::vector<TZemisVariant> values(n);
     std::string dirty(n, '\0');
@@ -189,7 +211,7 @@ TZemisVariant TMapObjectStore::GetValue(TObjectState& aState, const std::string&
                                         int aRecord)
 {
     auto ref = Resolve(aState, aTable, aField, aRecord);
-    return Row(aState, *ref.Table).Values[ref.Index];
+    return RowValue(Row(aState, *ref.Table), ref.Index);
 }
 
 void TMapObjectStore::SetValue(const std::shared_ptr<TObjectState>& aState, const std::string& aTable,
@@ -198,6 +220,7 @@ void TMapObjectStore::SetValue(const std::shared_ptr<TObjectState>& aState, cons
     auto ref = Resolve(*aState, aTable, aField, aRecord);
     TZemisVariant v = ConvertForField(aValue, *ref.Field);
     TSemRow& row = Row(*aState, *ref.Table);
+    Unpack(row);
     row.Values[ref.Index] = std::move(v);
     row.Dirty[ref.Index] = 1;
     MarkModified(aState, false);
@@ -286,6 +309,7 @@ void TMapObjectStore::WriteObject(TObjectState& st)
             if (t.Id == tableId) table = &t;
         if (!table || !table->DbTableExists) continue;
         Adapt(row, *table);
+        Unpack(row);
         std::vector<size_t> fields;
         for (size_t i = 0; i < table->Fields.size(); ++i)
             if (row.Dirty[i]) fields.push_back(i);
@@ -415,7 +439,13 @@ void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState
             rows.reserve(states.size());
             for (auto st : states) {
                 TSemRow& row = st->SemRow(table.Id);
-                Adapt(row, table);
+                if (row.Layout) Adapt(row, table);
+                else {
+                    // A fresh row: packed, all null until its stored row is read below.
+                    row.Layout = table.Layout;
+                    row.Dirty.assign(table.Fields.size(), '\0');
+                    row.IsPacked = true;
+                }
                 row.Loaded = true;
                 rows.push_back(&row);
             }
@@ -430,7 +460,9 @@ void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState
                 auto it = std::lower_bound(states.begin(), states.end(), num, less);
                 if (it == states.end() || (*it)->Num != num) continue;
                 TSemRow& row = *rows[size_t(it - states.begin())];
-                for (size_t i = 0; i < table.Fields.size(); ++i) row.Values[i] = FromStored(s.Variant(int(i + 1)), table.Fields[i]);
+                if (row.IsPacked) PackColumns(s, 1, table.Fields.size(), row.Packed);
+                else
+                    for (size_t i = 0; i < table.Fields.size(); ++i) row.Values[i] = FromStored(s.Variant(int(i + 1)), table.Fields[i]);
             }
             s.Reset();
         }

@@ -25,6 +25,10 @@ struct TSemRow {
     std::shared_ptr<const std::vector<TFieldDef>> Layout;
     std::vector<Plankat::TZemisVariant> Values;
     std::string Dirty; // one flag per field ('\0' or '\1'); short rows need no allocation
+    // A row read in a block keeps its stored values packed (see PackedRow.h) until it is changed;
+    // Values is empty meanwhile.
+    bool IsPacked = false;
+    std::string Packed;
 };
 
 // Which objects a query streams: of layers, with a shape in styles, or with bounds meeting a

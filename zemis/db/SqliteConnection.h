@@ -41,6 +41,8 @@ public:
 
     int ColumnCount() const;
     bool IsNull(int aColumn) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int Type(int aColumn) const;
     int64_t Int(int aColumn) const;
     double Float(int aColumn) const;
     std::string Text(int aColumn) const;

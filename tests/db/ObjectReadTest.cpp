@@ -1,0 +1,156 @@
+// Objects read back by queries (in blocks, with their semantic rows) and the wrappers handed out
+// for them: values of every field type, changes after such a read, structure changes, and
+// wrappers that outlive the objects they came from.
+#include "DbFixture.h"
+
+namespace ZemisTest {
+
+namespace {
+
+const char* cAll = "Все типы";
+
+// A layer with one style and the table "Все типы": S (string 40), I (integer), F (float),
+// B (Boolean), D (date).
+struct TTypedLayer {
+    std::string Layer, Style, Table;
+};
+
+TTypedLayer MakeTypedLayer(ZPtr<IZemisDb> aDb)
+{
+    TTypedLayer r;
+    auto layer = aDb->Areas()->Item(0)->Maps()->AddVectorMap()->Layers()->Add();
+    r.Layer = layer->ID();
+    r.Style = layer->Styles()->Add()->ID();
+    auto table = layer->SemTables()->Add();
+    table->SetName(cAll);
+    table->SetSemDbTableName("AllTypes");
+    auto pt = table->SemDbTable();
+    pt->Fields()->Add("S", zftString, 40, 0, 0);
+    pt->Fields()->Add("I", zftInteger, 0, 0, 0);
+    pt->Fields()->Add("F", zftFloat, 0, 0, 0);
+    pt->Fields()->Add("B", zftBoolean, 0, 0, 0);
+    pt->Fields()->Add("D", zftDate, 0, 0, 0);
+    pt->Update();
+    table->Update();
+    r.Table = table->ID();
+    return r;
+}
+
+struct TRow {
+    TZemisVariant S, I, F, B, D;
+};
+
+const TRow cRows[] = {
+    {"Волга", int64_t(-5), 2.5, true, TZemisDate{45000.25}},
+    {"", int64_t(0), 0.0, false, TZemisDate{1}},
+    {TZemisVariant(), int64_t(9000000000), TZemisVariant(), TZemisVariant(), TZemisVariant()},
+    {"x", TZemisVariant(), -1e300, true, TZemisVariant()},
+};
+const char* cFields[] = {"S", "I", "F", "B", "D"};
+
+std::vector<TZemisVariant> Values(const TRow& r) { return {r.S, r.I, r.F, r.B, r.D}; }
+
+std::vector<TZemisVariant> Read(ZPtr<IZemisSemData> aSem)
+{
+    std::vector<TZemisVariant> r;
+    for (auto f : cFields) r.push_back(aSem->GetValue(cAll, f, 0));
+    return r;
+}
+
+// Adds one object per row of cRows and one without values; returns their ids.
+std::vector<std::string> AddTypedObjects(ZPtr<IZemisMapObjects> anObjects, const TTypedLayer& aLayer)
+{
+    std::vector<std::string> ids;
+    for (auto& row : cRows) {
+        auto obj = anObjects->AddObject(aLayer.Layer);
+        auto part = obj->Shapes()->Insert(-1, aLayer.Style)->Contour()->Insert(-1);
+        part->InsertVertex(-1, double(ids.size()), 0, 0);
+        auto values = Values(row);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!values[i].IsNull()) obj->SemData()->SetValue(cAll, cFields[i], values[i], 0);
+        ids.push_back(obj->ID());
+    }
+    ids.push_back(anObjects->AddObject(aLayer.Layer)->ID());
+    anObjects->UpdateChanges();
+    return ids;
+}
+
+} // namespace
+
+TEST_F(TDbTest, ObjectsReadByQueriesKeepEveryValueAndStayEditable)
+{
+    auto layer = MakeTypedLayer(Db());
+    auto ids = AddTypedObjects(Db()->MapObjects(), layer);
+    Reopen(); // nothing cached: the query reads objects and rows in blocks
+    auto objects = Db()->MapObjects();
+    size_t n = 0;
+    for (auto q = objects->QueryByLayers({layer.Layer}); !q->Eof(); q->MoveNext(), ++n) {
+        ASSERT_LT(n, ids.size());
+        EXPECT_EQ(q->ObjectID(), ids[n]);
+        auto sem = objects->GetObject(q->ObjectID())->SemData();
+        EXPECT_EQ(Read(sem), n < std::size(cRows) ? Values(cRows[n]) : std::vector<TZemisVariant>(5)) << n;
+        // A change to one value of a row read this way keeps the others.
+        sem->SetValue(cAll, "I", int64_t(n * 10), 0);
+        EXPECT_EQ(sem->GetValue(cAll, "I", 0), TZemisVariant(int64_t(n * 10)));
+        EXPECT_EQ(sem->GetDisplayText(cAll, "S", 0), n < std::size(cRows) ? cRows[n].S.AsString() : "");
+    }
+    EXPECT_EQ(n, ids.size());
+    objects->UpdateChanges();
+    Reopen();
+    objects = Db()->MapObjects();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto expected = i < std::size(cRows) ? Values(cRows[i]) : std::vector<TZemisVariant>(5);
+        expected[1] = int64_t(i * 10);
+        EXPECT_EQ(Read(objects->GetObject(ids[i])->SemData()), expected) << i;
+    }
+}
+
+TEST_F(TDbTest, ObjectsReadByQueriesFollowTableStructureChanges)
+{
+    auto layer = MakeTypedLayer(Db());
+    auto ids = AddTypedObjects(Db()->MapObjects(), layer);
+    Reopen();
+    auto objects = Db()->MapObjects();
+    auto q = objects->QueryByLayers({layer.Layer});
+    ASSERT_FALSE(q->Eof());
+    auto sem = objects->GetObject(q->ObjectID())->SemData();
+    // A field is added while the object read by the query is still held.
+    auto pt = Db()->SemTableFromID(layer.Table)->SemDbTable();
+    pt->Fields()->Add("NOTE", zftString, 10, 0, 0);
+    pt->Update();
+    EXPECT_EQ(Read(sem), Values(cRows[0]));
+    EXPECT_TRUE(sem->GetValue(cAll, "NOTE", 0).IsNull());
+    sem->SetValue(cAll, "NOTE", "новое", 0);
+    objects->UpdateChanges();
+    Reopen();
+    sem = Db()->MapObjects()->GetObject(ids[0])->SemData();
+    EXPECT_EQ(Read(sem), Values(cRows[0]));
+    EXPECT_EQ(sem->GetValue(cAll, "NOTE", 0), TZemisVariant("новое"));
+}
+
+TEST_F(TDbTest, GeometryWrappersOutliveTheirObjectAndSeeDroppedChanges)
+{
+    auto s = MakeLayer();
+    auto objects = Db()->MapObjects();
+    std::string id = AddSquare(s, 0, 0)->ID();
+    objects->UpdateChanges();
+    // Wrappers obtained through temporaries stay usable on their own.
+    auto contour = objects->GetObject(id)->Shapes()->Item(0)->Contour();
+    auto sem = objects->GetObject(id)->SemData();
+    auto shapes = objects->GetObject(id)->Shapes();
+    EXPECT_EQ(contour->Count(), 1);
+    EXPECT_EQ(contour->Item(0)->VertexCount(), 4);
+    EXPECT_TRUE(sem->GetValue("Характеристики", "NAME", 0).IsNull());
+    // Dropped changes bring back the stored shapes, also for a wrapper held across the drop, and a
+    // later change made through it is the one committed.
+    shapes->Clear();
+    EXPECT_EQ(shapes->Count(), 0);
+    objects->DropChanges();
+    EXPECT_EQ(shapes->Count(), 1);
+    shapes->Delete(0);
+    objects->UpdateChanges();
+    Reopen();
+    EXPECT_EQ(Db()->MapObjects()->GetObject(id)->Shapes()->Count(), 0);
+}
+
+} // namespace ZemisTest
