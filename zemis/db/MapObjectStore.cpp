@@ -422,62 +422,68 @@ std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TSqliteStatement& s, bool
     return st;
 }
 
-void TMapObjectStore::PrefetchSem(const std::vector<std::shared_ptr<TObjectState>>& aFresh)
+void TMapObjectStore::PrefetchSem()
 {
-    // aFresh is in number order; rows are matched by binary search.
-    std::map<std::string, std::vector<TObjectState*>> byLayer;
-    for (auto& st : aFresh) {
-        auto& list = byLayer[st->LayerId];
-        if (list.empty()) list.reserve(aFresh.size());
-        list.push_back(st.get());
-    }
-    for (auto& [layerId, states] : byLayer) {
-        auto less = [](const TObjectState* a, int64_t n) { return a->Num < n; };
-        for (auto& table : FDb.LayerSchema(layerId).SemTables) {
-            if (table.LinkType != 0 || !table.DbTableExists || table.Fields.empty()) continue;
-            std::vector<TSemRow*> rows; // of states, by position
-            rows.reserve(states.size());
-            for (auto st : states) {
-                TSemRow& row = st->SemRow(table.Id);
-                if (row.Layout) Adapt(row, table);
-                else {
-                    // A fresh row: packed, all null until its stored row is read below.
-                    row.Layout = table.Layout;
-                    row.Dirty.assign(table.Fields.size(), '\0');
-                    row.IsPacked = true;
-                }
-                row.Loaded = true;
-                rows.push_back(&row);
-            }
-            std::string sql = "SELECT \"_rowid\"";
-            for (auto& f : table.Fields) sql += ", " + QuoteIdent(f.Name);
-            sql += " FROM " + TZemisDatabase::SqlTableName(table.DbTable) + " WHERE \"_rowid\" BETWEEN ? AND ?";
-            auto& s = FDb.Conn().Cached(sql);
-            s.Bind(1, states.front()->Num);
-            s.Bind(2, states.back()->Num);
-            while (s.Step()) {
-                int64_t num = s.Int(0);
-                auto it = std::lower_bound(states.begin(), states.end(), num, less);
-                if (it == states.end() || (*it)->Num != num) continue;
-                TSemRow& row = *rows[size_t(it - states.begin())];
-                if (row.IsPacked) PackColumns(s, 1, table.Fields.size(), row.Packed);
-                else
-                    for (size_t i = 0; i < table.Fields.size(); ++i) row.Values[i] = FromStored(s.Variant(int(i + 1)), table.Fields[i]);
-            }
-            s.Reset();
+    // FFresh is in number order and so is each layer's share of it.
+    while (!FFresh.empty()) {
+        const std::string layerId = FFresh.front()->LayerId;
+        FLayerStates.clear();
+        size_t keep = 0;
+        for (auto st : FFresh) {
+            if (st->LayerId == layerId) FLayerStates.push_back(st);
+            else FFresh[keep++] = st;
         }
+        FFresh.resize(keep);
+        PrefetchLayerSem(layerId, FLayerStates);
     }
 }
 
-std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit,
-                                                                      int64_t& aLast, bool& aDone)
+void TMapObjectStore::PrefetchLayerSem(const std::string& aLayerId, const std::vector<TObjectState*>& aStates)
 {
-    std::vector<std::shared_ptr<TObjectState>> r, fresh;
+    // Rows are matched to the states by binary search on the number.
+    auto less = [](const TObjectState* a, int64_t n) { return a->Num < n; };
+    for (auto& table : FDb.LayerSchema(aLayerId).SemTables) {
+        if (table.LinkType != 0 || !table.DbTableExists || table.Fields.empty()) continue;
+        FRows.clear(); // of aStates, by position
+        for (auto st : aStates) {
+            TSemRow& row = st->SemRow(table.Id);
+            if (row.Layout) Adapt(row, table);
+            else {
+                // A fresh row: packed, all null until its stored row is read below.
+                row.Layout = table.Layout;
+                row.Dirty.assign(table.Fields.size(), '\0');
+                row.IsPacked = true;
+            }
+            row.Loaded = true;
+            FRows.push_back(&row);
+        }
+        std::string sql = "SELECT \"_rowid\"";
+        for (auto& f : table.Fields) sql += ", " + QuoteIdent(f.Name);
+        sql += " FROM " + TZemisDatabase::SqlTableName(table.DbTable) + " WHERE \"_rowid\" BETWEEN ? AND ?";
+        auto& s = FDb.Conn().Cached(sql);
+        s.Bind(1, aStates.front()->Num);
+        s.Bind(2, aStates.back()->Num);
+        while (s.Step()) {
+            int64_t num = s.Int(0);
+            auto it = std::lower_bound(aStates.begin(), aStates.end(), num, less);
+            if (it == aStates.end() || (*it)->Num != num) continue;
+            TSemRow& row = *FRows[size_t(it - aStates.begin())];
+            if (row.IsPacked) PackColumns(s, 1, table.Fields.size(), row.Packed);
+            else
+                for (size_t i = 0; i < table.Fields.size(); ++i) row.Values[i] = FromStored(s.Variant(int(i + 1)), table.Fields[i]);
+        }
+        s.Reset();
+    }
+}
+
+void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit, int64_t& aLast, bool& aDone,
+                                std::vector<std::shared_ptr<TObjectState>>& aBlock)
+{
+    aBlock.clear();
+    FFresh.clear();
     aDone = true;
     auto& anIds = aFilter.Ids;
-    if (anIds.empty() && aFilter.Kind != TObjectFilter::ofRect) return r;
-    r.reserve(size_t(aLimit));
-    fresh.reserve(size_t(aLimit));
+    if (anIds.empty() && aFilter.Kind != TObjectFilter::ofRect) return;
     const std::string cols = "SELECT num, layer_id, x1, y1, x2, y2, geometry FROM objects WHERE ";
     std::string sql;
     switch (aFilter.Kind) {
@@ -514,13 +520,12 @@ std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::ReadBlock(const TObj
         if (FDeleted.count(aLast)) continue;
         bool isFresh = false;
         auto st = FromRow(s, isFresh);
-        if (isFresh) fresh.push_back(st);
-        r.push_back(std::move(st));
+        if (isFresh) FFresh.push_back(st.get());
+        aBlock.push_back(std::move(st));
     }
     s.Reset();
     aDone = rows < aLimit;
-    if (!fresh.empty()) PrefetchSem(fresh);
-    return r;
+    PrefetchSem();
 }
 
 std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::PendingNew() const

@@ -86,9 +86,10 @@ public:
 
     // Streaming helper for queries: the next stored objects after number aAfter (at most aLimit
     // rows) that pass the filter, loaded with their geometry and semantic rows in a few range
-    // reads. aLast is the last number read; aDone when no more.
-    std::vector<std::shared_ptr<TObjectState>> ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit,
-                                                         int64_t& aLast, bool& aDone);
+    // reads, into aBlock (cleared first; its capacity is reused). aLast is the last number read;
+    // aDone when no more.
+    void ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit, int64_t& aLast, bool& aDone,
+                   std::vector<std::shared_ptr<TObjectState>>& aBlock);
     // New, not yet committed objects in a snapshot (for queries).
     std::vector<std::shared_ptr<TObjectState>> PendingNew() const;
     bool IsDeleted(int64_t aNum) const { return FDeleted.count(aNum) > 0; }
@@ -96,7 +97,9 @@ public:
 private:
     std::shared_ptr<TObjectState> Load(int64_t aNum);
     std::shared_ptr<TObjectState> FromRow(TSqliteStatement& aRow, bool& aFresh);
-    void PrefetchSem(const std::vector<std::shared_ptr<TObjectState>>& aFresh);
+    // Reads the semantic rows of the objects in FFresh (emptied).
+    void PrefetchSem();
+    void PrefetchLayerSem(const std::string& aLayerId, const std::vector<TObjectState*>& aStates);
     struct TFieldRef {
         const TSemTableSchema* Table;
         const TFieldDef* Field;
@@ -113,6 +116,9 @@ private:
     size_t FPruneAt = 20000;
     std::map<int64_t, std::shared_ptr<TObjectState>> FPending;
     std::map<int64_t, std::string> FDeleted; // number -> layer id
+    // Scratch lists of block reads, kept so that their storage is reused from block to block.
+    std::vector<TObjectState*> FFresh, FLayerStates;
+    std::vector<TSemRow*> FRows;
 };
 
 } // namespace Zemis

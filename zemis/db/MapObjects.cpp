@@ -356,9 +356,11 @@ private:
         FPos = 0;
         while (FBlock.empty() && !FDone) {
             // The block's objects are held here so that fetching them again costs no database read;
-            // the previous block is released only after the next one is read.
-            auto states = FDb->Objects().ReadBlock(F, FLast, cBlock, FLast, FDone);
-            FStates.swap(states);
+            // the previous block is released only after the next one is read. Both lists keep
+            // their storage.
+            FDb->Objects().ReadBlock(F, FLast, cBlock, FLast, FDone, FNext);
+            FStates.swap(FNext);
+            FNext.clear();
             for (auto& st : FStates)
                 if (!FNewNums.count(st->Num)) FBlock.push_back(st->Num);
         }
@@ -366,7 +368,7 @@ private:
     TDbPtr FDb;
     TObjectFilter F;
     std::vector<int64_t> FBlock;
-    std::vector<TStatePtr> FStates;
+    std::vector<TStatePtr> FStates, FNext;
     size_t FPos = 0;
     int64_t FLast = 0;
     bool FDone = false;

@@ -33,8 +33,15 @@ template <class T> T Get(std::string_view s, size_t aPos)
 
 void PackColumns(const TSqliteStatement& aRow, int aFirst, size_t aCount, std::string& aOut)
 {
-    aOut.reserve(aOut.size() + aCount * 16 + 64);
-    for (int c = aFirst; c < aFirst + int(aCount); ++c) {
+    // The count and a table of value offsets come first, so that one value is found directly.
+    aOut.clear();
+    aOut.reserve((aCount + 1) * sizeof(uint32_t) + aCount * 16 + 64);
+    Put<uint32_t>(aOut, uint32_t(aCount));
+    aOut.resize((aCount + 1) * sizeof(uint32_t));
+    for (size_t i = 0; i < aCount; ++i) {
+        int c = aFirst + int(i);
+        uint32_t at = uint32_t(aOut.size());
+        std::memcpy(aOut.data() + (i + 1) * sizeof(uint32_t), &at, sizeof at);
         switch (aRow.Type(c)) {
         case SQLITE_INTEGER:
             aOut += pkInteger;
@@ -59,23 +66,15 @@ void PackColumns(const TSqliteStatement& aRow, int aFirst, size_t aCount, std::s
 
 TZemisVariant PackedValue(std::string_view aPacked, size_t anIndex)
 {
-    size_t pos = 0;
-    for (size_t i = 0; pos < aPacked.size(); ++i) {
-        char kind = aPacked[pos++];
-        size_t len = kind == pkNull ? 0 : 8;
-        if (kind == pkText) {
-            len = Get<uint32_t>(aPacked, pos);
-            pos += sizeof(uint32_t);
-        }
-        if (i == anIndex) switch (kind) {
-            case pkInteger: return TZemisVariant(Get<int64_t>(aPacked, pos));
-            case pkFloat: return TZemisVariant(Get<double>(aPacked, pos));
-            case pkText: return TZemisVariant(std::string(aPacked.substr(pos, len)));
-            default: return TZemisVariant();
-            }
-        pos += len;
+    if (aPacked.empty() || anIndex >= Get<uint32_t>(aPacked, 0)) return TZemisVariant();
+    size_t pos = Get<uint32_t>(aPacked, (anIndex + 1) * sizeof(uint32_t));
+    char kind = aPacked[pos++];
+    switch (kind) {
+    case pkInteger: return TZemisVariant(Get<int64_t>(aPacked, pos));
+    case pkFloat: return TZemisVariant(Get<double>(aPacked, pos));
+    case pkText: return TZemisVariant(std::string(aPacked.substr(pos + sizeof(uint32_t), Get<uint32_t>(aPacked, pos))));
+    default: return TZemisVariant();
     }
-    return TZemisVariant();
 }
 
 } // namespace Zemis

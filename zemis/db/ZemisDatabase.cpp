@@ -5,6 +5,7 @@
 #include "zemis/db/MapObjectStore.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
@@ -97,11 +98,14 @@ bool IsIdentifier(const std::string& aName)
 
 namespace {
 
-// SameTextLatin with a quick answer for the usual exact spelling.
-bool SameName(const std::string& a, const std::string& b)
+// Byte equality; most names that differ do so in length or in the first byte.
+bool SameBytes(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && (a == b || Plankat::SameTextLatin(a, b));
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
+
+// SameTextLatin with a quick answer for the usual exact spelling.
+bool SameName(const std::string& a, const std::string& b) { return SameBytes(a, b) || Plankat::SameTextLatin(a, b); }
 
 } // namespace
 
@@ -109,7 +113,8 @@ int TSemTableSchema::FindField(const std::string& aName) const
 {
     // Column names are unique regardless of Latin case, so the exact spelling, looked for first,
     // finds the same field.
-    if (auto it = ExactFields.find(aName); it != ExactFields.end()) return int(it->second);
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (SameBytes(Fields[i].Name, aName)) return int(i);
     for (size_t i = 0; i < Fields.size(); ++i)
         if (Plankat::SameTextLatin(Fields[i].Name, aName)) return int(i);
     return -1;
@@ -433,7 +438,6 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
         while (s.Step()) t.Infos.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
         s.Reset();
         t.Fields = LoadFields(t.DbTable);
-        for (size_t i = 0; i < t.Fields.size(); ++i) t.ExactFields.emplace(t.Fields[i].Name, i);
         t.DbTableExists = DbTableExists(t.DbTable);
         t.Layout = std::make_shared<const std::vector<TFieldDef>>(t.Fields);
     }

@@ -8,7 +8,6 @@
 #include <set>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Zemis {
@@ -36,7 +35,6 @@ struct TSemTableSchema {
     };
     std::vector<TFieldInfo> Infos;
     std::vector<TFieldDef> Fields; // of the physical table, in table order
-    std::unordered_map<std::string, size_t> ExactFields; // position in Fields by the name as spelt
     // The same fields, shared with the object rows read with this structure.
     std::shared_ptr<const std::vector<TFieldDef>> Layout;
     // Position of the field in Fields; -1 when there is none.
