@@ -351,7 +351,7 @@ private:
     }
     void Fill()
     {
-        const int cBlock = 250;
+        const int cBlock = 128;
         FBlock.clear();
         FPos = 0;
         while (FBlock.empty() && !FDone) {

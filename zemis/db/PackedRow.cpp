@@ -42,21 +42,23 @@ void PackColumns(const TSqliteStatement& aRow, int aFirst, size_t aCount, std::s
         int c = aFirst + int(i);
         uint32_t at = uint32_t(aOut.size());
         std::memcpy(aOut.data() + (i + 1) * sizeof(uint32_t), &at, sizeof at);
-        switch (aRow.Type(c)) {
+        sqlite3_value* v = aRow.Value(c);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
             aOut += pkInteger;
-            Put<int64_t>(aOut, aRow.Int(c));
+            Put<int64_t>(aOut, sqlite3_value_int64(v));
             break;
         case SQLITE_FLOAT:
             aOut += pkFloat;
-            Put<double>(aOut, aRow.Float(c));
+            Put<double>(aOut, sqlite3_value_double(v));
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            std::string_view text = aRow.BlobView(c);
+            auto p = static_cast<const char*>(sqlite3_value_blob(v));
+            uint32_t n = p ? uint32_t(sqlite3_value_bytes(v)) : 0;
             aOut += pkText;
-            Put<uint32_t>(aOut, uint32_t(text.size()));
-            aOut.append(text);
+            Put<uint32_t>(aOut, n);
+            aOut.append(p ? p : "", n);
             break;
         }
         default: aOut += pkNull;

@@ -154,7 +154,7 @@ void TSqliteStatement::Reset()
 
 int TSqliteStatement::ColumnCount() const { return sqlite3_column_count(FStmt); }
 bool TSqliteStatement::IsNull(int aColumn) const { return sqlite3_column_type(FStmt, aColumn) == SQLITE_NULL; }
-int TSqliteStatement::Type(int aColumn) const { return sqlite3_column_type(FStmt, aColumn); }
+sqlite3_value* TSqliteStatement::Value(int aColumn) const { return sqlite3_column_value(FStmt, aColumn); }
 int64_t TSqliteStatement::Int(int aColumn) const { return sqlite3_column_int64(FStmt, aColumn); }
 double TSqliteStatement::Float(int aColumn) const { return sqlite3_column_double(FStmt, aColumn); }
 

@@ -11,6 +11,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace Zemis {
 
@@ -41,8 +42,10 @@ public:
 
     int ColumnCount() const;
     bool IsNull(int aColumn) const;
-    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
-    int Type(int aColumn) const;
+    // The column's value for the sqlite3_value_* functions, valid until the next step or reset.
+    // Connections are opened in multi-thread mode (no mutex), where such a value may be read
+    // directly; one call per column instead of several.
+    sqlite3_value* Value(int aColumn) const;
     int64_t Int(int aColumn) const;
     double Float(int aColumn) const;
     std::string Text(int aColumn) const;

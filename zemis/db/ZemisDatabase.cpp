@@ -4,6 +4,7 @@
 #include "plankat/support/Text.h"
 #include "zemis/db/MapObjectStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,12 +110,24 @@ bool SameName(const std::string& a, const std::string& b) { return SameBytes(a, 
 
 } // namespace
 
+uint64_t TSemTableSchema::NameKey(const std::string& aName)
+{
+    uint64_t k = 0;
+    std::memcpy(&k, aName.data(), std::min<size_t>(aName.size(), 7));
+    return k ^ (uint64_t(aName.size()) << 56);
+}
+
 int TSemTableSchema::FindField(const std::string& aName) const
 {
     // Column names are unique regardless of Latin case, so the exact spelling, looked for first,
     // finds the same field.
-    for (size_t i = 0; i < Fields.size(); ++i)
-        if (SameBytes(Fields[i].Name, aName)) return int(i);
+    if (FieldKeys.size() == Fields.size()) {
+        uint64_t key = NameKey(aName);
+        for (size_t i = 0; i < Fields.size(); ++i)
+            if (FieldKeys[i] == key && Fields[i].Name == aName) return int(i);
+    } else
+        for (size_t i = 0; i < Fields.size(); ++i)
+            if (SameBytes(Fields[i].Name, aName)) return int(i);
     for (size_t i = 0; i < Fields.size(); ++i)
         if (Plankat::SameTextLatin(Fields[i].Name, aName)) return int(i);
     return -1;
@@ -438,6 +451,7 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
         while (s.Step()) t.Infos.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
         s.Reset();
         t.Fields = LoadFields(t.DbTable);
+        for (auto& f : t.Fields) t.FieldKeys.push_back(TSemTableSchema::NameKey(f.Name));
         t.DbTableExists = DbTableExists(t.DbTable);
         t.Layout = std::make_shared<const std::vector<TFieldDef>>(t.Fields);
     }

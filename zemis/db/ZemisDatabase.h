@@ -37,8 +37,12 @@ struct TSemTableSchema {
     std::vector<TFieldDef> Fields; // of the physical table, in table order
     // The same fields, shared with the object rows read with this structure.
     std::shared_ptr<const std::vector<TFieldDef>> Layout;
+    // NameKey of each field, for a quick exact-name search.
+    std::vector<uint64_t> FieldKeys;
     // Position of the field in Fields; -1 when there is none.
     int FindField(const std::string& aName) const;
+    // The length and first bytes of a name.
+    static uint64_t NameKey(const std::string& aName);
 };
 
 struct TLayerSchema {
