@@ -40,18 +40,29 @@ void CheckCoord(double v)
     if (!std::isfinite(v)) throw EZemisHostError("Координата вершины не является конечным числом");
 }
 
-// Common base: the object whose geometry is being edited.
+// The database and object a standalone wrapper keeps alive.
+struct TObjectRef {
+    TDbPtr OwnDb;
+    TStatePtr OwnState;
+};
+
+// Common base: the object whose geometry is being edited. The pointers belong to the wrapper
+// itself (TObjectRef) or, for a wrapper embedded in another one, to its owner; referring to them
+// spares the reference counting of copies.
 struct TObjectPart {
-    TDbPtr Db;
-    TStatePtr State;
+    TObjectPart(const TDbPtr& aDb, const TStatePtr& aState) : Db(aDb), State(aState) {}
+    explicit TObjectPart(const TObjectRef& aRef) : TObjectPart(aRef.OwnDb, aRef.OwnState) {}
+    const TDbPtr& Db;
+    const TStatePtr& State;
     TMapObjectStore& Store() { return Db->Objects(); }
     void Changed() { Store().MarkModified(State, true); }
 };
 
-class TContourPartImpl : public IZemisContourPart, TObjectPart {
+class TContourPartImpl : public IZemisContourPart, TObjectRef, TObjectPart {
 public:
-    TContourPartImpl(TDbPtr aDb, TStatePtr aState, std::shared_ptr<TShapeData> aShape, std::shared_ptr<TPartData> aPart)
-        : TObjectPart{std::move(aDb), std::move(aState)}, FShape(std::move(aShape)), FPart(std::move(aPart))
+    TContourPartImpl(const TDbPtr& aDb, const TStatePtr& aState, const std::shared_ptr<TShapeData>& aShape,
+                     std::shared_ptr<TPartData> aPart)
+        : TObjectRef{aDb, aState}, TObjectPart(static_cast<const TObjectRef&>(*this)), FShape(aShape), FPart(std::move(aPart))
     {
     }
     int VertexCount() override { return int(FPart->Vertices.size()); }
@@ -115,10 +126,11 @@ private:
     std::shared_ptr<TPartData> FPart;
 };
 
+// Embedded in the shape wrapper, whose pointers it uses.
 class TContourImpl : public IZemisContour, TObjectPart {
 public:
-    TContourImpl(TDbPtr aDb, TStatePtr aState, std::shared_ptr<TShapeData> aShape)
-        : TObjectPart{std::move(aDb), std::move(aState)}, FShape(std::move(aShape))
+    TContourImpl(const TDbPtr& aDb, const TStatePtr& aState, const std::shared_ptr<TShapeData>& aShape)
+        : TObjectPart(aDb, aState), FShape(aShape)
     {
     }
     int Count() override { return int(FShape->Parts.size()); }
@@ -165,15 +177,16 @@ private:
     {
         return std::make_shared<TContourPartImpl>(Db, State, FShape, std::move(p));
     }
-    std::shared_ptr<TShapeData> FShape;
+    const std::shared_ptr<TShapeData>& FShape;
 };
 
 // The shape's contour lives inside the shape wrapper and is handed out sharing its ownership, so
 // that walking an object's geometry costs one allocation per shape instead of two.
-class TShapeImpl : public IZemisShape, TObjectPart, public std::enable_shared_from_this<TShapeImpl> {
+class TShapeImpl : public IZemisShape, TObjectRef, TObjectPart, public std::enable_shared_from_this<TShapeImpl> {
 public:
-    TShapeImpl(TDbPtr aDb, TStatePtr aState, std::shared_ptr<TShapeData> aShape)
-        : TObjectPart{aDb, aState}, FShape(aShape), FContour(std::move(aDb), std::move(aState), std::move(aShape))
+    TShapeImpl(const TDbPtr& aDb, const TStatePtr& aState, std::shared_ptr<TShapeData> aShape)
+        : TObjectRef{aDb, aState}, TObjectPart(static_cast<const TObjectRef&>(*this)), FShape(std::move(aShape)),
+          FContour(Db, State, FShape)
     {
     }
     std::string StyleID() override { return FShape->StyleId; }
@@ -191,10 +204,10 @@ private:
     TContourImpl FContour;
 };
 
-// Part of the object wrapper: the object loads the geometry before handing it out.
+// Embedded in the object wrapper, whose pointers it uses.
 class TShapesImpl : public IZemisShapes, TObjectPart {
 public:
-    TShapesImpl(TDbPtr aDb, TStatePtr aState) : TObjectPart{std::move(aDb), std::move(aState)} {}
+    TShapesImpl(const TDbPtr& aDb, const TStatePtr& aState) : TObjectPart(aDb, aState) {}
     int Count() override { return int(List().size()); }
     ZPtr<IZemisShape> Item(int i) override
     {
@@ -236,10 +249,10 @@ private:
     }
 };
 
-// Part of the object wrapper.
+// Embedded in the object wrapper, whose pointers it uses.
 class TSemDataImpl : public IZemisSemData {
 public:
-    TSemDataImpl(TDbPtr aDb, TStatePtr aState) : FDb(std::move(aDb)), FState(std::move(aState)) {}
+    TSemDataImpl(const TDbPtr& aDb, const TStatePtr& aState) : FDb(aDb), FState(aState) {}
     TZemisVariant GetValue(const std::string& t, const std::string& f, int r) override
     {
         return FDb->Objects().GetValue(*FState, t, f, r);
@@ -254,14 +267,14 @@ public:
     }
 
 private:
-    TDbPtr FDb;
-    TStatePtr FState;
+    const TDbPtr& FDb;
+    const TStatePtr& FState;
 };
 
 // The shapes and semantic data wrappers live inside the object wrapper and share its ownership.
 class TMapObjectImpl : public IZemisMapObject, public std::enable_shared_from_this<TMapObjectImpl> {
 public:
-    TMapObjectImpl(TDbPtr aDb, TStatePtr aState) : FDb(aDb), FState(aState), FShapes(aDb, aState), FSem(aDb, aState) {}
+    TMapObjectImpl(const TDbPtr& aDb, TStatePtr aState) : FDb(aDb), FState(std::move(aState)), FShapes(FDb, FState), FSem(FDb, FState) {}
     std::string ID() override { return FState->Id; }
     std::string LayerID() override { return FState->LayerId; }
     double X1() override { return Bounds().X1; }
