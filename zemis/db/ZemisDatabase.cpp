@@ -112,9 +112,9 @@ bool SameName(const std::string& a, const std::string& b) { return SameBytes(a, 
 
 uint64_t TSemTableSchema::NameKey(const std::string& aName)
 {
-    uint64_t k = 0;
-    std::memcpy(&k, aName.data(), std::min<size_t>(aName.size(), 7));
-    return k ^ (uint64_t(aName.size()) << 56);
+    uint64_t k = uint64_t(aName.size()) << 56;
+    for (size_t i = 0; i < aName.size() && i < 7; ++i) k |= uint64_t(static_cast<unsigned char>(aName[i])) << (8 * i);
+    return k;
 }
 
 int TSemTableSchema::FindField(const std::string& aName) const
