@@ -154,3 +154,65 @@ TEST_F(TDbTest, GeometryWrappersOutliveTheirObjectAndSeeDroppedChanges)
 }
 
 } // namespace ZemisTest
+
+namespace ZemisTest {
+
+// Semantic tables whose field names are also column names of the object rows: values of a layer
+// query (rows read together with the objects) and of a rectangle query (rows read afterwards)
+// come from the right table and field; an object without stored rows reads nulls.
+TEST_F(TDbTest, ObjectsOfOneLayerReadTheirRowsFromEveryTable)
+{
+    auto layer = Db()->Areas()->Item(0)->Maps()->AddVectorMap()->Layers()->Add();
+    const std::string layerId = layer->ID(), style = layer->Styles()->Add()->ID();
+    const char* tables[] = {"Первая", "Вторая"};
+    const char* dbTables[] = {"First", "Second"};
+    const char* fields[] = {"num", "layer_id", "geometry"};
+    for (size_t t = 0; t < 2; ++t) {
+        auto table = layer->SemTables()->Add();
+        table->SetName(tables[t]);
+        table->SetSemDbTableName(dbTables[t]);
+        auto pt = table->SemDbTable();
+        for (auto f : fields) pt->Fields()->Add(f, zftString, 20, 0, 0);
+        pt->Update();
+        table->Update();
+    }
+    auto value = [&](size_t anObject, size_t aTable, size_t aField) {
+        return std::to_string(anObject) + tables[aTable] + fields[aField];
+    };
+    // Object 0 has rows in both tables, object 1 only in the first, object 2 in none.
+    auto hasRow = [](size_t anObject, size_t aTable) { return anObject == 0 || (anObject == 1 && aTable == 0); };
+    auto objects = Db()->MapObjects();
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < 3; ++i) {
+        auto obj = objects->AddObject(layerId);
+        obj->Shapes()->Insert(-1, style)->Contour()->Insert(-1)->InsertVertex(-1, double(i), 0, 0);
+        for (size_t t = 0; t < 2; ++t)
+            for (size_t f = 0; f < 3; ++f)
+                if (hasRow(i, t)) obj->SemData()->SetValue(tables[t], fields[f], value(i, t, f), 0);
+        ids.push_back(obj->ID());
+    }
+    objects->UpdateChanges();
+    auto check = [&](ZPtr<IZemisMapObjectsQuery> aQuery, const char* aKind) {
+        size_t n = 0;
+        for (; !aQuery->Eof(); aQuery->MoveNext(), ++n) {
+            ASSERT_LT(n, ids.size());
+            auto obj = objects->GetObject(aQuery->ObjectID());
+            EXPECT_EQ(obj->ID(), ids[n]);
+            EXPECT_EQ(obj->Shapes()->Item(0)->Contour()->Item(0)->VertexCount(), 1);
+            for (size_t t = 0; t < 2; ++t)
+                for (size_t f = 0; f < 3; ++f) {
+                    auto v = obj->SemData()->GetValue(tables[t], fields[f], 0);
+                    EXPECT_EQ(v, hasRow(n, t) ? TZemisVariant(value(n, t, f)) : TZemisVariant()) << aKind << n << t << f;
+                }
+        }
+        EXPECT_EQ(n, ids.size()) << aKind;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        Reopen(); // nothing cached
+        objects = Db()->MapObjects();
+        if (pass == 0) check(objects->QueryByLayers({layerId}), "layer ");
+        else check(objects->QueryByRect(-1, -1, 10, 1, {}), "rect ");
+    }
+}
+
+} // namespace ZemisTest

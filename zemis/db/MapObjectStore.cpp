@@ -476,6 +476,22 @@ void TMapObjectStore::PrefetchLayerSem(const std::string& aLayerId, const std::v
     }
 }
 
+void TMapObjectStore::SemFromRow(const TSqliteStatement& aRow, TObjectState& aState)
+{
+    // A fresh object has no rows yet; each joined table's columns follow the object's columns.
+    int first = 7;
+    for (auto table : FJoined) {
+        TSemRow& row = aState.SemRow(table->Id);
+        row.Layout = table->Layout;
+        row.Dirty.assign(table->Fields.size(), '\0');
+        row.IsPacked = true;
+        row.Loaded = true;
+        // An object without a stored row reads as all nulls, the same as the packed nulls.
+        PackColumns(aRow, first, table->Fields.size(), row.Packed);
+        first += int(table->Fields.size());
+    }
+}
+
 void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit, int64_t& aLast, bool& aDone,
                                 std::vector<std::shared_ptr<TObjectState>>& aBlock)
 {
@@ -484,19 +500,33 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
     aDone = true;
     auto& anIds = aFilter.Ids;
     if (anIds.empty() && aFilter.Kind != TObjectFilter::ofRect) return;
-    const std::string cols = "SELECT num, layer_id, x1, y1, x2, y2, geometry FROM objects WHERE ";
+    // The objects of one layer come with their semantic rows joined in: one statement instead of
+    // two. Other queries read the rows of their fresh objects afterwards (PrefetchSem).
+    FJoined.clear();
+    if (aFilter.Kind == TObjectFilter::ofLayers && anIds.size() == 1)
+        for (auto& table : FDb.LayerSchema(anIds[0]).SemTables)
+            if (table.LinkType == 0 && table.DbTableExists && !table.Fields.empty()) FJoined.push_back(&table);
+    std::string cols = "SELECT o.num, o.layer_id, o.x1, o.y1, o.x2, o.y2, o.geometry";
+    std::string joins;
+    for (size_t t = 0; t < FJoined.size(); ++t) {
+        std::string alias = "t" + std::to_string(t);
+        for (auto& f : FJoined[t]->Fields) cols += ", " + alias + "." + QuoteIdent(f.Name);
+        joins += " LEFT JOIN " + TZemisDatabase::SqlTableName(FJoined[t]->DbTable) + " " + alias + " ON " + alias +
+                 ".\"_rowid\" = o.num";
+    }
+    cols += " FROM objects o" + joins + " WHERE ";
     std::string sql;
     switch (aFilter.Kind) {
     case TObjectFilter::ofStyles:
-        sql = cols + "num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(anIds.size()) +
-              ") AND num > ? ORDER BY num LIMIT ?) ORDER BY num";
+        sql = cols + "o.num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(anIds.size()) +
+              ") AND num > ? ORDER BY num LIMIT ?) ORDER BY o.num";
         break;
     case TObjectFilter::ofLayers:
-        sql = cols + "layer_id IN (" + Placeholders(anIds.size()) + ") AND num > ? ORDER BY num LIMIT ?";
+        sql = cols + "o.layer_id IN (" + Placeholders(anIds.size()) + ") AND o.num > ? ORDER BY o.num LIMIT ?";
         break;
     case TObjectFilter::ofRect:
-        sql = cols + "num IN (SELECT num FROM object_bounds WHERE x1 <= ? AND x2 >= ? AND y1 <= ? AND y2 >= ? AND num > ?)" +
-              (anIds.empty() ? std::string() : " AND layer_id IN (" + Placeholders(anIds.size()) + ")") + " ORDER BY num LIMIT ?";
+        sql = cols + "o.num IN (SELECT num FROM object_bounds WHERE x1 <= ? AND x2 >= ? AND y1 <= ? AND y2 >= ? AND num > ?)" +
+              (anIds.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(anIds.size()) + ")") + " ORDER BY o.num LIMIT ?";
         break;
     }
     auto& s = FDb.Conn().Cached(sql);
@@ -520,7 +550,10 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
         if (FDeleted.count(aLast)) continue;
         bool isFresh = false;
         auto st = FromRow(s, isFresh);
-        if (isFresh) FFresh.push_back(st.get());
+        if (isFresh) {
+            if (FJoined.empty()) FFresh.push_back(st.get());
+            else SemFromRow(s, *st);
+        }
         aBlock.push_back(std::move(st));
     }
     s.Reset();

@@ -100,6 +100,8 @@ private:
     // Reads the semantic rows of the objects in FFresh (emptied).
     void PrefetchSem();
     void PrefetchLayerSem(const std::string& aLayerId, const std::vector<TObjectState*>& aStates);
+    // Fills the semantic rows of a fresh object from the tables of FJoined, read in its row.
+    void SemFromRow(const TSqliteStatement& aRow, TObjectState& aState);
     struct TFieldRef {
         const TSemTableSchema* Table;
         const TFieldDef* Field;
@@ -119,6 +121,8 @@ private:
     // Scratch lists of block reads, kept so that their storage is reused from block to block.
     std::vector<TObjectState*> FFresh, FLayerStates;
     std::vector<TSemRow*> FRows;
+    // Semantic tables whose rows the current block read joins to the objects.
+    std::vector<const TSemTableSchema*> FJoined;
 };
 
 } // namespace Zemis

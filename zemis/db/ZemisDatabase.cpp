@@ -122,9 +122,11 @@ int TSemTableSchema::FindField(const std::string& aName) const
     // Column names are unique regardless of Latin case, so the exact spelling, looked for first,
     // finds the same field.
     if (FieldKeys.size() == Fields.size()) {
+        // The key holds the whole of a name of up to seven bytes.
         uint64_t key = NameKey(aName);
+        bool whole = aName.size() <= 7;
         for (size_t i = 0; i < Fields.size(); ++i)
-            if (FieldKeys[i] == key && Fields[i].Name == aName) return int(i);
+            if (FieldKeys[i] == key && (whole || Fields[i].Name == aName)) return int(i);
     } else
         for (size_t i = 0; i < Fields.size(); ++i)
             if (SameBytes(Fields[i].Name, aName)) return int(i);
@@ -293,13 +295,13 @@ std::string TZemisDatabase::MakeLocalId(const std::string& aPrefix, int64_t aNum
 {
     // At least eight upper-case hex digits (this runs for every object read, so no printf).
     auto n = static_cast<unsigned long long>(aNumber);
-    char buf[16];
+    char digits[16];
     size_t len = 0;
-    for (; n || len < 8; n >>= 4) buf[len++] = "0123456789ABCDEF"[n & 15];
-    std::string r;
-    r.reserve(aPrefix.size() + len);
-    r += aPrefix;
-    while (len) r += buf[--len];
+    for (; n || len < 8; n >>= 4) digits[len++] = "0123456789ABCDEF"[n & 15];
+    // Built in place: a usual id fits the string's own buffer, so this allocates nothing.
+    std::string r(aPrefix.size() + len, '\0');
+    std::memcpy(r.data(), aPrefix.data(), aPrefix.size());
+    for (size_t i = 0; i < len; ++i) r[aPrefix.size() + i] = digits[len - 1 - i];
     return r;
 }
 
@@ -322,8 +324,15 @@ bool TZemisDatabase::ParseLocalId(const std::string& anId, std::string& aPrefix,
 
 bool TZemisDatabase::OwnNumber(const std::string& anId, int64_t& aNumber) const
 {
+    // Asked for every object fetched by id: the prefix is compared in place.
+    if (anId.size() != 12 || FOwnPrefix.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        char c = anId[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != FOwnPrefix[i]) return false;
+    }
     std::string prefix;
-    return ParseLocalId(anId, prefix, aNumber) && prefix == FOwnPrefix;
+    return ParseLocalId(anId, prefix, aNumber);
 }
 
 std::string TZemisDatabase::GlobalIDToLocalID(const std::string& aSpace, int64_t aNumber)
