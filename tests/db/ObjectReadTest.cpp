@@ -216,3 +216,62 @@ TEST_F(TDbTest, ObjectsOfOneLayerReadTheirRowsFromEveryTable)
 }
 
 } // namespace ZemisTest
+
+namespace ZemisTest {
+
+// Objects read by a query keep their geometry as stored until it is edited; wrappers handed out
+// before the edit go on standing for their own shape and part, wherever these move.
+TEST_F(TDbTest, GeometryWrappersMadeBeforeAnEditFollowTheirShapeAndPart)
+{
+    auto s = MakeLayer();
+    auto objects = Db()->MapObjects();
+    std::string id = AddSquare(s, 0, 0)->ID();
+    objects->UpdateChanges();
+    for (bool drop : {true, false}) { // the dropped edits first: they leave the stored object as it was
+        Reopen();
+        objects = Db()->MapObjects();
+        auto q = objects->QueryByLayers({s.Layer});
+        ASSERT_FALSE(q->Eof());
+        auto obj = objects->GetObject(q->ObjectID());
+        auto shape = obj->Shapes()->Item(0);
+        auto part = shape->Contour()->Item(0);
+        auto contour = obj->Shapes()->Item(0)->Contour();
+        ASSERT_EQ(part->VertexCount(), 4);
+        double x, y, c;
+        part->GetVertex(2, x, y, c);
+        EXPECT_TRUE(part->Closed());
+        EXPECT_FALSE(part->IsHole());
+        EXPECT_THROW(part->GetVertex(4, x, y, c), EZemisHostError);
+        EXPECT_THROW(contour->Item(1), EZemisHostError);
+        // A shape inserted in front moves the stored one to position 1.
+        obj->Shapes()->Insert(0, s.Style2)->Contour()->Insert(-1)->InsertVertex(-1, 50, 50, 0);
+        EXPECT_EQ(shape->StyleID(), s.Style);
+        EXPECT_EQ(part->VertexCount(), 4);
+        part->SetVertex(0, -7, -7, 0);
+        contour->Insert(-1)->InsertVertex(-1, 1, 1, 0);
+        auto moved = obj->Shapes()->Item(1);
+        EXPECT_EQ(moved->StyleID(), s.Style);
+        EXPECT_EQ(moved->Contour()->Count(), 2);
+        moved->Contour()->Item(0)->GetVertex(0, x, y, c);
+        EXPECT_EQ(x, -7);
+        if (drop) {
+            // Dropped edits: the object reads its stored geometry again.
+            objects->DropChanges();
+            EXPECT_EQ(obj->Shapes()->Count(), 1);
+            EXPECT_EQ(obj->Shapes()->Item(0)->Contour()->Count(), 1);
+            obj->Shapes()->Item(0)->Contour()->Item(0)->GetVertex(0, x, y, c);
+            EXPECT_EQ(x, 0);
+            continue;
+        }
+        objects->UpdateChanges();
+        Reopen();
+        auto shapes = Db()->MapObjects()->GetObject(id)->Shapes();
+        ASSERT_EQ(shapes->Count(), 2);
+        EXPECT_EQ(shapes->Item(0)->StyleID(), s.Style2);
+        EXPECT_EQ(shapes->Item(1)->Contour()->Count(), 2);
+        shapes->Item(1)->Contour()->Item(0)->GetVertex(0, x, y, c);
+        EXPECT_EQ(x, -7);
+    }
+}
+
+} // namespace ZemisTest

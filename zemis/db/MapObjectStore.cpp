@@ -150,12 +150,23 @@ void TMapObjectStore::MarkModified(const std::shared_ptr<TObjectState>& aState, 
 void TMapObjectStore::LoadGeometry(TObjectState& aState)
 {
     if (aState.GeometryLoaded) return;
-    auto& s = FDb.Conn().Cached("SELECT geometry FROM objects WHERE num = ?");
-    s.Bind(1, aState.Num);
-    std::string blob = s.Step() ? s.Blob(0) : std::string();
-    s.Reset();
-    aState.Shapes = DecodeShapes(blob);
+    if (aState.HasStoredGeometry) {
+        aState.Shapes = DecodeShapes(aState.StoredGeometry);
+        aState.HasStoredGeometry = false;
+        aState.StoredGeometry = std::string();
+    } else {
+        auto& s = FDb.Conn().Cached("SELECT geometry FROM objects WHERE num = ?");
+        s.Bind(1, aState.Num);
+        std::string blob = s.Step() ? s.Blob(0) : std::string();
+        s.Reset();
+        aState.Shapes = DecodeShapes(blob);
+    }
     aState.GeometryLoaded = true;
+    if (aState.InPlaceWrappers) {
+        aState.DecodedShapes = aState.Shapes;
+        aState.DecodedParts.clear();
+        for (auto& sh : aState.Shapes) aState.DecodedParts.insert(aState.DecodedParts.end(), sh->Parts.begin(), sh->Parts.end());
+    }
 }
 
 TBounds TMapObjectStore::Bounds(TObjectState& aState)
@@ -363,6 +374,8 @@ void TMapObjectStore::DropChanges()
         st->Modified = st->GeometryDirty = false;
         st->GeometryLoaded = st->IsNew;
         st->Shapes.clear();
+        st->DecodedShapes.clear();
+        st->DecodedParts.clear();
         st->Sem.clear();
         FCache.erase(num);
     }
@@ -415,8 +428,11 @@ std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TSqliteStatement& s, bool
         st->StoredBounds.Add(s.Float(2), s.Float(3));
         st->StoredBounds.Add(s.Float(4), s.Float(5));
     }
-    st->Shapes = DecodeShapes(s.BlobView(6));
-    st->GeometryLoaded = true;
+    // Checked now, so that damaged data fails the read as before; decoded only when edited.
+    std::string_view geometry = s.BlobView(6);
+    CheckShapes(geometry);
+    st->StoredGeometry.assign(geometry);
+    st->HasStoredGeometry = true;
     Remember(st);
     aFresh = true;
     return st;

@@ -50,6 +50,17 @@ struct TObjectState {
     bool GeometryLoaded = false;
     bool GeometryDirty = false;
     TShapeList Shapes;
+    // Geometry read by a query is kept as stored and read in place by the wrappers until an edit
+    // (or a change to the shape list) decodes it into Shapes.
+    std::string StoredGeometry;
+    bool HasStoredGeometry = false;
+    bool InPlace() const { return !GeometryLoaded && HasStoredGeometry; }
+    // Wrappers made while the geometry was read in place know their shape and part by stored
+    // position; once some exist, every decoding records its shapes and parts in stored order
+    // here, so that such a wrapper finds the decoded shape or part it stands for.
+    bool InPlaceWrappers = false;
+    TShapeList DecodedShapes;
+    std::vector<std::shared_ptr<TPartData>> DecodedParts;
     std::vector<std::pair<std::string, TSemRow>> Sem; // by semantic table id
     TSemRow& SemRow(const std::string& aTableId)
     {

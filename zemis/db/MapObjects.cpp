@@ -46,6 +46,19 @@ struct TObjectRef {
     TStatePtr OwnState;
 };
 
+// A shape or part as its wrappers know it: decoded (Data), or, while the object's geometry is read
+// in place, by position among the stored shapes or parts (Stored). Binding turns the position
+// into the decoded shape or part, decoding the geometry first if need be.
+struct TShapeSlot {
+    std::shared_ptr<TShapeData> Data;
+    size_t Stored = 0;
+};
+struct TPartSlot {
+    std::shared_ptr<TPartData> Data;
+    size_t Stored = 0;
+    TStoredPart View; // valid while the geometry is read in place
+};
+
 // Common base: the object whose geometry is being edited. The pointers belong to the wrapper
 // itself (TObjectRef) or, for a wrapper embedded in another one, to its owner; referring to them
 // spares the reference counting of copies.
@@ -56,151 +69,202 @@ struct TObjectPart {
     const TStatePtr& State;
     TMapObjectStore& Store() { return Db->Objects(); }
     void Changed() { Store().MarkModified(State, true); }
+    std::string_view Stored() const { return State->StoredGeometry; }
+    bool InPlace(const TShapeSlot& aSlot) const { return !aSlot.Data && State->InPlace(); }
+    bool InPlace(const TPartSlot& aSlot) const { return !aSlot.Data && State->InPlace(); }
+    TShapeData& Bind(TShapeSlot& aSlot)
+    {
+        if (!aSlot.Data) {
+            Store().LoadGeometry(*State);
+            if (aSlot.Stored >= State->DecodedShapes.size()) Vanished();
+            aSlot.Data = State->DecodedShapes[aSlot.Stored];
+        }
+        return *aSlot.Data;
+    }
+    TPartData& Bind(TShapeSlot& aShape, TPartSlot& aSlot)
+    {
+        Bind(aShape);
+        if (!aSlot.Data) {
+            if (aSlot.Stored >= State->DecodedParts.size()) Vanished();
+            aSlot.Data = State->DecodedParts[aSlot.Stored];
+        }
+        return *aSlot.Data;
+    }
+    [[noreturn]] static void Vanished() { throw EZemisHostError("Геометрия объекта изменена другим пользователем"); }
 };
 
 class TContourPartImpl : public IZemisContourPart, TObjectRef, TObjectPart {
 public:
-    TContourPartImpl(const TDbPtr& aDb, const TStatePtr& aState, const std::shared_ptr<TShapeData>& aShape,
-                     std::shared_ptr<TPartData> aPart)
-        : TObjectRef{aDb, aState}, TObjectPart(static_cast<const TObjectRef&>(*this)), FShape(aShape), FPart(std::move(aPart))
+    TContourPartImpl(const TDbPtr& aDb, const TStatePtr& aState, TShapeSlot aShape, TPartSlot aPart)
+        : TObjectRef{aDb, aState}, TObjectPart(static_cast<const TObjectRef&>(*this)), FShape(std::move(aShape)),
+          FPart(std::move(aPart))
     {
     }
-    int VertexCount() override { return int(FPart->Vertices.size()); }
+    int VertexCount() override { return int(InPlace(FPart) ? FPart.View.Count : Part().Vertices.size()); }
     void GetVertex(int i, double& x, double& y, double& c) override
     {
-        CheckIndex("Вершина", i, FPart->Vertices.size());
-        auto& v = FPart->Vertices[size_t(i)];
+        TVertex v;
+        if (InPlace(FPart)) {
+            CheckIndex("Вершина", i, FPart.View.Count);
+            v = FPart.View.Vertex(size_t(i));
+        } else {
+            auto& vs = Part().Vertices;
+            CheckIndex("Вершина", i, vs.size());
+            v = vs[size_t(i)];
+        }
         x = v.X, y = v.Y, c = v.C;
     }
     void SetVertex(int i, double x, double y, double c) override
     {
-        CheckIndex("Вершина", i, FPart->Vertices.size());
+        auto& vs = Part().Vertices;
+        CheckIndex("Вершина", i, vs.size());
         CheckCoord(x), CheckCoord(y), CheckCoord(c);
-        FPart->Vertices[size_t(i)] = {x, y, c};
+        vs[size_t(i)] = {x, y, c};
         Edited();
     }
     void InsertVertex(int i, double x, double y, double c) override
     {
-        size_t at = InsertPos("Вершина", i, FPart->Vertices.size());
+        auto& vs = Part().Vertices;
+        size_t at = InsertPos("Вершина", i, vs.size());
         CheckCoord(x), CheckCoord(y), CheckCoord(c);
-        FPart->Vertices.insert(FPart->Vertices.begin() + ptrdiff_t(at), TVertex{x, y, c});
+        vs.insert(vs.begin() + ptrdiff_t(at), TVertex{x, y, c});
         Edited();
     }
     void DeleteVertex(int i) override
     {
-        CheckIndex("Вершина", i, FPart->Vertices.size());
-        FPart->Vertices.erase(FPart->Vertices.begin() + i);
+        auto& vs = Part().Vertices;
+        CheckIndex("Вершина", i, vs.size());
+        vs.erase(vs.begin() + i);
         Edited();
     }
     void Clear() override
     {
-        FPart->Vertices.clear();
+        Part().Vertices.clear();
         Edited();
     }
-    bool Closed() override { return FPart->Closed; }
+    bool Closed() override { return InPlace(FPart) ? FPart.View.Closed : Part().Closed; }
     void SetClosed(bool v) override
     {
-        FPart->Closed = v;
+        Part().Closed = v;
         Edited();
     }
     bool IsHole() override
     {
-        if (!FShape->HolesValid) ComputeHoles(*FShape);
-        return FPart->Hole;
+        // Stored geometry keeps the hole flags it was written with.
+        if (InPlace(FPart)) return FPart.View.Hole;
+        TPartData& part = Part();
+        if (!FShape.Data->HolesValid) ComputeHoles(*FShape.Data);
+        return part.Hole;
     }
     bool GetBounds(double& x1, double& y1, double& x2, double& y2) override
     {
-        TBounds b = PartBounds(*FPart);
+        TBounds b = PartBounds(Part());
         if (b.Empty) return false;
         x1 = b.X1, y1 = b.Y1, x2 = b.X2, y2 = b.Y2;
         return true;
     }
 
 private:
+    TPartData& Part() { return Bind(FShape, FPart); }
     void Edited()
     {
-        FShape->HolesValid = false;
+        FShape.Data->HolesValid = false;
         Changed();
     }
-    std::shared_ptr<TShapeData> FShape;
-    std::shared_ptr<TPartData> FPart;
+    TShapeSlot FShape;
+    TPartSlot FPart;
 };
 
-// Embedded in the shape wrapper, whose pointers it uses.
+// Embedded in the shape wrapper, whose pointers and shape it uses.
 class TContourImpl : public IZemisContour, TObjectPart {
 public:
-    TContourImpl(const TDbPtr& aDb, const TStatePtr& aState, const std::shared_ptr<TShapeData>& aShape)
-        : TObjectPart(aDb, aState), FShape(aShape)
+    TContourImpl(const TDbPtr& aDb, const TStatePtr& aState, TShapeSlot& aShape) : TObjectPart(aDb, aState), FShape(aShape) {}
+    int Count() override
     {
+        return int(InPlace(FShape) ? StoredShape(Stored(), FShape.Stored).PartCount : Shape().Parts.size());
     }
-    int Count() override { return int(FShape->Parts.size()); }
     ZPtr<IZemisContourPart> Item(int i) override
     {
-        CheckIndex("Часть контура", i, FShape->Parts.size());
-        return Make(FShape->Parts[size_t(i)]);
+        if (InPlace(FShape)) {
+            TStoredShape sh = StoredShape(Stored(), FShape.Stored);
+            CheckIndex("Часть контура", i, sh.PartCount);
+            State->InPlaceWrappers = true;
+            return std::make_shared<TContourPartImpl>(
+                Db, State, FShape, TPartSlot{nullptr, sh.FirstPart + size_t(i), StoredPart(Stored(), sh, size_t(i))});
+        }
+        auto& parts = Shape().Parts;
+        CheckIndex("Часть контура", i, parts.size());
+        return Make(parts[size_t(i)]);
     }
     ZPtr<IZemisContourPart> Insert(int i) override
     {
-        size_t at = InsertPos("Часть контура", i, FShape->Parts.size());
+        auto& parts = Shape().Parts;
+        size_t at = InsertPos("Часть контура", i, parts.size());
         auto p = std::make_shared<TPartData>();
-        FShape->Parts.insert(FShape->Parts.begin() + ptrdiff_t(at), p);
+        parts.insert(parts.begin() + ptrdiff_t(at), p);
         Edited();
         return Make(p);
     }
     void Delete(int i) override
     {
-        CheckIndex("Часть контура", i, FShape->Parts.size());
-        FShape->Parts.erase(FShape->Parts.begin() + i);
+        auto& parts = Shape().Parts;
+        CheckIndex("Часть контура", i, parts.size());
+        parts.erase(parts.begin() + i);
         Edited();
     }
     void Clear() override
     {
-        FShape->Parts.clear();
+        Shape().Parts.clear();
         Edited();
     }
     bool GetBounds(double& x1, double& y1, double& x2, double& y2) override
     {
         TBounds b;
-        for (auto& p : FShape->Parts) b.Add(PartBounds(*p));
+        for (auto& p : Shape().Parts) b.Add(PartBounds(*p));
         if (b.Empty) return false;
         x1 = b.X1, y1 = b.Y1, x2 = b.X2, y2 = b.Y2;
         return true;
     }
 
 private:
+    TShapeData& Shape() { return Bind(FShape); }
     void Edited()
     {
-        FShape->HolesValid = false;
+        FShape.Data->HolesValid = false;
         Changed();
     }
     ZPtr<IZemisContourPart> Make(std::shared_ptr<TPartData> p)
     {
-        return std::make_shared<TContourPartImpl>(Db, State, FShape, std::move(p));
+        return std::make_shared<TContourPartImpl>(Db, State, FShape, TPartSlot{std::move(p), 0, {}});
     }
-    const std::shared_ptr<TShapeData>& FShape;
+    TShapeSlot& FShape;
 };
 
 // The shape's contour lives inside the shape wrapper and is handed out sharing its ownership, so
 // that walking an object's geometry costs one allocation per shape instead of two.
 class TShapeImpl : public IZemisShape, TObjectRef, TObjectPart, public std::enable_shared_from_this<TShapeImpl> {
 public:
-    TShapeImpl(const TDbPtr& aDb, const TStatePtr& aState, std::shared_ptr<TShapeData> aShape)
+    TShapeImpl(const TDbPtr& aDb, const TStatePtr& aState, TShapeSlot aShape)
         : TObjectRef{aDb, aState}, TObjectPart(static_cast<const TObjectRef&>(*this)), FShape(std::move(aShape)),
           FContour(Db, State, FShape)
     {
     }
-    std::string StyleID() override { return FShape->StyleId; }
+    std::string StyleID() override
+    {
+        if (InPlace(FShape)) return std::string(StoredShape(Stored(), FShape.Stored).StyleId);
+        return Bind(FShape).StyleId;
+    }
     void SetStyleID(const std::string& anId) override
     {
         std::string id = UpperCaseLatin(anId);
         if (!Db->RowExists("styles", id)) TZemisDatabase::NotFound("Стиль", anId);
-        FShape->StyleId = id;
+        Bind(FShape).StyleId = id;
         Changed();
     }
     ZPtr<IZemisContour> Contour() override { return ZPtr<IZemisContour>(shared_from_this(), &FContour); }
 
 private:
-    std::shared_ptr<TShapeData> FShape;
+    TShapeSlot FShape;
     TContourImpl FContour;
 };
 
@@ -208,12 +272,17 @@ private:
 class TShapesImpl : public IZemisShapes, TObjectPart {
 public:
     TShapesImpl(const TDbPtr& aDb, const TStatePtr& aState) : TObjectPart(aDb, aState) {}
-    int Count() override { return int(List().size()); }
+    int Count() override { return int(State->InPlace() ? StoredShapeCount(Stored()) : List().size()); }
     ZPtr<IZemisShape> Item(int i) override
     {
+        if (State->InPlace()) {
+            CheckIndex("Фигура", i, StoredShapeCount(Stored()));
+            State->InPlaceWrappers = true;
+            return std::make_shared<TShapeImpl>(Db, State, TShapeSlot{nullptr, size_t(i)});
+        }
         auto& list = List();
         CheckIndex("Фигура", i, list.size());
-        return std::make_shared<TShapeImpl>(Db, State, list[size_t(i)]);
+        return std::make_shared<TShapeImpl>(Db, State, TShapeSlot{list[size_t(i)], 0});
     }
     ZPtr<IZemisShape> Insert(int i, const std::string& aStyleId) override
     {
@@ -225,7 +294,7 @@ public:
         sh->StyleId = id;
         list.insert(list.begin() + ptrdiff_t(at), sh);
         Changed();
-        return std::make_shared<TShapeImpl>(Db, State, sh);
+        return std::make_shared<TShapeImpl>(Db, State, TShapeSlot{sh, 0});
     }
     void Delete(int i) override
     {
@@ -241,7 +310,7 @@ public:
     }
 
 private:
-    // Loaded again when dropped changes took the edited shapes away.
+    // Decoded (or loaded again when dropped changes took the edited shapes away).
     TShapeList& List()
     {
         Store().LoadGeometry(*State);
@@ -284,7 +353,7 @@ public:
     bool Modified() override { return FState->Modified; }
     ZPtr<IZemisShapes> Shapes() override
     {
-        FDb->Objects().LoadGeometry(*FState);
+        if (!FState->InPlace()) FDb->Objects().LoadGeometry(*FState);
         return ZPtr<IZemisShapes>(shared_from_this(), &FShapes);
     }
     ZPtr<IZemisSemData> SemData() override { return ZPtr<IZemisSemData>(shared_from_this(), &FSem); }

@@ -203,4 +203,69 @@ TShapeList DecodeShapes(std::string_view aBytes)
     return r;
 }
 
+namespace {
+
+// Reads the header of the part at the reader's position and steps over its vertices.
+TStoredPart ReadPart(TReader& rd)
+{
+    TStoredPart p;
+    uint8_t flags = rd.Get<uint8_t>();
+    p.Closed = flags & 1;
+    p.Hole = flags & 2;
+    p.Count = rd.Get<uint32_t>();
+    p.Vertices = rd.Bytes(size_t(p.Count) * sizeof(TVertex)).data();
+    return p;
+}
+
+// Reads a shape's header at the reader's position; the reader is left at its first part.
+TStoredShape ReadShape(TReader& rd, size_t aFirstPart)
+{
+    TStoredShape sh;
+    sh.StyleId = rd.Bytes(rd.Get<uint32_t>());
+    sh.PartCount = rd.Get<uint32_t>();
+    sh.FirstPartAt = rd.Pos;
+    sh.FirstPart = aFirstPart;
+    return sh;
+}
+
+} // namespace
+
+void CheckShapes(std::string_view aBytes)
+{
+    if (aBytes.empty()) return;
+    TReader rd{aBytes};
+    uint32_t n = rd.Get<uint32_t>();
+    for (uint32_t i = 0; i < n; ++i) {
+        TStoredShape sh = ReadShape(rd, 0);
+        for (uint32_t k = 0; k < sh.PartCount; ++k) ReadPart(rd);
+    }
+}
+
+size_t StoredShapeCount(std::string_view aBytes)
+{
+    if (aBytes.empty()) return 0;
+    TReader rd{aBytes};
+    return rd.Get<uint32_t>();
+}
+
+TStoredShape StoredShape(std::string_view aBytes, size_t anIndex)
+{
+    TReader rd{aBytes};
+    rd.Get<uint32_t>();
+    size_t parts = 0;
+    for (size_t i = 0;; ++i) {
+        TStoredShape sh = ReadShape(rd, parts);
+        if (i == anIndex) return sh;
+        for (uint32_t k = 0; k < sh.PartCount; ++k) ReadPart(rd);
+        parts += sh.PartCount;
+    }
+}
+
+TStoredPart StoredPart(std::string_view aBytes, const TStoredShape& aShape, size_t anIndex)
+{
+    TReader rd{aBytes, aShape.FirstPartAt};
+    for (size_t k = 0; k < anIndex; ++k) ReadPart(rd);
+    return ReadPart(rd);
+}
+
 } // namespace Zemis

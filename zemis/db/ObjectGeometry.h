@@ -2,6 +2,7 @@
 // The geometry of a map object as the database keeps it: shapes with a style, contours made of
 // parts, vertices with the convexity of the arc that ends at them (tan(sweep/4), 0 for a segment).
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,5 +46,29 @@ void ComputeHoles(TShapeData& aShape);
 // Binary form stored in the database; Decode throws EZemisHostError for damaged data.
 std::string EncodeShapes(const TShapeList& aShapes);
 TShapeList DecodeShapes(std::string_view aBytes);
+
+// The stored form read in place, without decoding it. CheckShapes throws for damaged data as
+// DecodeShapes does; the other readers expect checked bytes.
+void CheckShapes(std::string_view aBytes);
+struct TStoredShape {
+    std::string_view StyleId;
+    uint32_t PartCount = 0;
+    size_t FirstPartAt = 0; // byte offset of the first part
+    size_t FirstPart = 0;   // position of the first part among all parts, in stored order
+};
+struct TStoredPart {
+    bool Closed = false, Hole = false;
+    uint32_t Count = 0;
+    const char* Vertices = nullptr;
+    TVertex Vertex(size_t anIndex) const
+    {
+        TVertex v;
+        std::memcpy(&v, Vertices + anIndex * sizeof(TVertex), sizeof(TVertex));
+        return v;
+    }
+};
+size_t StoredShapeCount(std::string_view aBytes);
+TStoredShape StoredShape(std::string_view aBytes, size_t anIndex);
+TStoredPart StoredPart(std::string_view aBytes, const TStoredShape& aShape, size_t anIndex);
 
 } // namespace Zemis
