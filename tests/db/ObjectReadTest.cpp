@@ -275,3 +275,31 @@ TEST_F(TDbTest, GeometryWrappersMadeBeforeAnEditFollowTheirShapeAndPart)
 }
 
 } // namespace ZemisTest
+
+namespace ZemisTest {
+
+// Field names already looked up are found again after the table loses a field in front of them.
+TEST_F(TDbTest, ValuesReadByNameFollowAFieldDeletedInFront)
+{
+    auto layer = MakeTypedLayer(Db());
+    auto ids = AddTypedObjects(Db()->MapObjects(), layer);
+    Reopen();
+    auto objects = Db()->MapObjects();
+    EXPECT_EQ(Read(objects->GetObject(ids[0])->SemData()), Values(cRows[0]));
+    auto pt = Db()->SemTableFromID(layer.Table)->SemDbTable();
+    pt->Fields()->Delete(0); // S
+    pt->Update();
+    for (size_t i = 0; i < 2; ++i) {
+        auto sem = objects->GetObject(ids[i])->SemData();
+        auto expected = Values(cRows[i]);
+        for (size_t f = 1; f < std::size(cFields); ++f) EXPECT_EQ(sem->GetValue(cAll, cFields[f], 0), expected[f]) << i << f;
+        EXPECT_THROW(sem->GetValue(cAll, "S", 0), EZemisHostError);
+    }
+    // A new field of the old name is a new, empty field.
+    pt->Fields()->Add("S", zftString, 40, 0, 0);
+    pt->Update();
+    EXPECT_TRUE(objects->GetObject(ids[0])->SemData()->GetValue(cAll, "S", 0).IsNull());
+    EXPECT_EQ(objects->GetObject(ids[0])->SemData()->GetValue(cAll, "I", 0), Values(cRows[0])[1]);
+}
+
+} // namespace ZemisTest
