@@ -178,6 +178,20 @@ TBounds TMapObjectStore::Bounds(TObjectState& aState)
 TMapObjectStore::TFieldRef TMapObjectStore::Resolve(TObjectState& aState, const std::string& aTable,
                                                    const std::string& aField, int aRecord)
 {
+    // Values are read field after field, object after object: the same few names come again.
+    size_t slot = size_t((TSemTableSchema::NameKey(aField) * 0x9E3779B97F4A7C15ull) >> 58) % FResolved.size();
+    TResolved& known = FResolved[slot];
+    if (aRecord == 0 && known.Generation == FDb.SchemaGeneration() && known.Field == aField && known.Table == aTable &&
+        known.LayerId == aState.LayerId)
+        return known.Ref;
+    TFieldRef ref = Find(aState, aTable, aField, aRecord);
+    known = {FDb.SchemaGeneration(), aState.LayerId, aTable, aField, ref};
+    return ref;
+}
+
+TMapObjectStore::TFieldRef TMapObjectStore::Find(TObjectState& aState, const std::string& aTable,
+                                                const std::string& aField, int aRecord)
+{
     const TLayerSchema& layer = FDb.LayerSchema(aState.LayerId);
     const TSemTableSchema* table = layer.FindTable(aTable);
     if (!table) throw EZemisHostError("Семантическая таблица \"" + aTable + "\" не найдена в слое объекта");

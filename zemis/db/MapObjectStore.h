@@ -5,6 +5,7 @@
 #include "zemis/db/ObjectGeometry.h"
 #include "zemis/db/ZemisDatabase.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -119,6 +120,15 @@ private:
         size_t Index;
     };
     TFieldRef Resolve(TObjectState& aState, const std::string& aTable, const std::string& aField, int aRecord);
+    TFieldRef Find(TObjectState& aState, const std::string& aTable, const std::string& aField, int aRecord);
+    // Fields found before, in slots chosen by the field name; an entry holds for the structure
+    // generation it was found in (0: empty).
+    struct TResolved {
+        uint64_t Generation = 0;
+        std::string LayerId, Table, Field;
+        TFieldRef Ref{};
+    };
+    std::array<TResolved, 64> FResolved;
     TSemRow& Row(TObjectState& aState, const TSemTableSchema& aTable);
     void WriteObject(TObjectState& aState);
     // Caches an object; forgotten entries are pruned as the cache grows.

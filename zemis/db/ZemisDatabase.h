@@ -97,9 +97,13 @@ public:
     {
         FLayerSchemas.clear();
         FLastSchema = nullptr;
+        ++FSchemaGeneration;
         FKnownRows.clear();
     }
     const TLayerSchema& LayerSchema(const std::string& aLayerId);
+    // Changes with every SchemaChanged: what was found in the structures of another generation
+    // is no longer there.
+    uint64_t SchemaGeneration() const { return FSchemaGeneration; }
     std::vector<TFieldDef> LoadFields(const std::string& aDbTable);
 
     // Cascading deletes (each in its own transaction unless one is open).
@@ -136,6 +140,7 @@ private:
     std::map<std::string, std::string> FPrefixBySpace, FSpaceByPrefix;
     std::map<std::string, TLayerSchema> FLayerSchemas;
     const TLayerSchema* FLastSchema = nullptr; // in FLayerSchemas
+    uint64_t FSchemaGeneration = 1;
     std::set<std::string> FKnownRows;
     std::unique_ptr<TMapObjectStore> FObjects;
     int FTransactionDepth = 0;
