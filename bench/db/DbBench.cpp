@@ -1,6 +1,7 @@
 // Map objects through the host database interfaces next to the same rows written and read with
 // plain SQLite statements: N objects (a closed 20-vertex ring, 10 semantic values each), a commit
-// every 500, then all of them read back by layer with their semantic values.
+// every 500, then all of them read back by layer with their semantic values (the best of three
+// read passes on each side).
 //
 //   bench_db [N] [folder]
 #include "plankat/host/ZemisAPI.h"
@@ -43,6 +44,19 @@ void Ring(int i, std::vector<double>& xs, std::vector<double>& ys)
 }
 
 std::string Text(int i, int f) { return "значение " + std::to_string(i) + "/" + std::to_string(f); }
+
+// The shortest of three runs of a read pass: the machine may be busy with other work.
+template <class F> double BestOf(F aRead)
+{
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        double t0 = Now();
+        aRead();
+        double t = Now() - t0;
+        if (i == 0 || t < best) best = t;
+    }
+    return best;
+}
 
 struct TResult {
     double Write = 0, Read = 0;
@@ -91,23 +105,24 @@ TResult RunHost(const std::string& aPath, int n)
     std::vector<std::string> stringFields(std::begin(cStringFields), std::end(cStringFields));
     std::vector<std::string> intFields(std::begin(cIntFields), std::end(cIntFields));
     std::vector<std::string> floatFields(std::begin(cFloatFields), std::end(cFloatFields));
-    t0 = Now();
-    int count = 0;
-    for (auto q = objects->QueryByLayers({layerId}); !q->Eof(); q->MoveNext()) {
-        auto obj = objects->GetObject(q->ObjectID());
-        auto part = obj->Shapes()->Item(0)->Contour()->Item(0);
-        double x, y, c;
-        for (int k = 0; k < part->VertexCount(); ++k) {
-            part->GetVertex(k, x, y, c);
-            r.Check += int64_t(x);
+    r.Read = BestOf([&] {
+        r.Check = 0;
+        int count = 0;
+        for (auto q = objects->QueryByLayers({layerId}); !q->Eof(); q->MoveNext()) {
+            auto obj = objects->GetObject(q->ObjectID());
+            auto part = obj->Shapes()->Item(0)->Contour()->Item(0);
+            double x, y, c;
+            for (int k = 0; k < part->VertexCount(); ++k) {
+                part->GetVertex(k, x, y, c);
+                r.Check += int64_t(x);
+            }
+            auto sem = obj->SemData();
+            for (auto& f : stringFields) r.Check += int64_t(sem->GetValue(semTable, f, 0).String().size());
+            for (auto& f : intFields) r.Check += sem->GetValue(semTable, f, 0).Integer();
+            for (auto& f : floatFields) r.Check += int64_t(sem->GetValue(semTable, f, 0).Float());
+            if (++count % 5000 == 0) db->DropCache();
         }
-        auto sem = obj->SemData();
-        for (auto& f : stringFields) r.Check += int64_t(sem->GetValue(semTable, f, 0).String().size());
-        for (auto& f : intFields) r.Check += sem->GetValue(semTable, f, 0).Integer();
-        for (auto& f : floatFields) r.Check += int64_t(sem->GetValue(semTable, f, 0).Float());
-        if (++count % 5000 == 0) db->DropCache();
-    }
-    r.Read = Now() - t0;
+    });
     return r;
 }
 
@@ -189,18 +204,20 @@ TResult RunPlain(const std::string& aPath, int n)
     Exec(db, "COMMIT");
     r.Write = Now() - t0;
 
-    t0 = Now();
     auto q = Prepare(db, "SELECT o.geometry, s.S1, s.S2, s.S3, s.S4, s.S5, s.I1, s.I2, s.I3, s.F1, s.F2 FROM objects o "
                          "LEFT JOIN sem s ON s._rowid = o.num WHERE o.layer_id = 'L' ORDER BY o.num");
-    while (sqlite3_step(q) == SQLITE_ROW) {
-        std::vector<double> v(size_t(sqlite3_column_bytes(q, 0)) / sizeof(double));
-        std::memcpy(v.data(), sqlite3_column_blob(q, 0), v.size() * sizeof(double));
-        for (size_t k = 0; k < v.size(); k += 3) r.Check += int64_t(v[k]);
-        for (int f = 1; f <= 5; ++f) r.Check += int64_t(std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, f))).size());
-        for (int f = 6; f <= 8; ++f) r.Check += sqlite3_column_int64(q, f);
-        for (int f = 9; f <= 10; ++f) r.Check += int64_t(sqlite3_column_double(q, f));
-    }
-    r.Read = Now() - t0;
+    r.Read = BestOf([&] {
+        r.Check = 0;
+        sqlite3_reset(q);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            std::vector<double> v(size_t(sqlite3_column_bytes(q, 0)) / sizeof(double));
+            std::memcpy(v.data(), sqlite3_column_blob(q, 0), v.size() * sizeof(double));
+            for (size_t k = 0; k < v.size(); k += 3) r.Check += int64_t(v[k]);
+            for (int f = 1; f <= 5; ++f) r.Check += int64_t(std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, f))).size());
+            for (int f = 6; f <= 8; ++f) r.Check += sqlite3_column_int64(q, f);
+            for (int f = 9; f <= 10; ++f) r.Check += int64_t(sqlite3_column_double(q, f));
+        }
+    });
     for (auto s : {ins, bnd, sty, sem, q}) sqlite3_finalize(s);
     sqlite3_close(db);
     return r;
