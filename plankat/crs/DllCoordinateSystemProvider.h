@@ -26,10 +26,6 @@ public:
                                          std::shared_ptr<TDllProviderCoordinateReference> aSource,
                                          std::shared_ptr<TDllProviderCoordinateReference> aTarget);
     ~TDllProviderCoordinateTransformation() override;
-    using TCoordinateTransformation::TryTransformPoint;
-    using TCoordinateTransformation::TryTransformPoints;
-    using TCoordinateTransformation::TryTransformRect;
-    using TCoordinateTransformation::TryInverseTransformRect;
     bool TryTransformPoints(TCSPointArray& aPoints, TCSBooleanArray& aSuccess, std::string& anErrorMessage) override;
     bool TryTransformPoint(TCSPoint& aPoint, std::string& anErrorMessage) override;
     bool TryTransformRect(TCSRect& aRect, std::string& anErrorMessage) override;

@@ -8,10 +8,6 @@ namespace Plankat {
 class TIdenticalCoordinateTransformer : public TCoordinateTransformation {
 public:
     using TCoordinateTransformation::TCoordinateTransformation;
-    using TCoordinateTransformation::TryTransformPoint;
-    using TCoordinateTransformation::TryTransformPoints;
-    using TCoordinateTransformation::TryTransformRect;
-    using TCoordinateTransformation::TryInverseTransformRect;
     bool TryTransformPoints(TCSPointArray&, TCSBooleanArray&, std::string&) override { return true; }
     bool TryTransformPoint(TCSPoint&, std::string&) override { return true; }
     bool TryTransformRect(TCSRect&, std::string&) override { return true; }
@@ -21,10 +17,6 @@ public:
 class TInverseXYCoordinateTransformer : public TCoordinateTransformation {
 public:
     using TCoordinateTransformation::TCoordinateTransformation;
-    using TCoordinateTransformation::TryTransformPoint;
-    using TCoordinateTransformation::TryTransformPoints;
-    using TCoordinateTransformation::TryTransformRect;
-    using TCoordinateTransformation::TryInverseTransformRect;
     bool TryTransformPoints(TCSPointArray& aPoints, TCSBooleanArray& aSuccess, std::string& anErrorMessage) override;
     bool TryTransformPoint(TCSPoint& aPoint, std::string&) override
     {
@@ -47,10 +39,6 @@ public:
 class TCompositeCoordinateTransformer : public TCoordinateTransformation {
 public:
     using TCoordinateTransformation::TCoordinateTransformation;
-    using TCoordinateTransformation::TryTransformPoint;
-    using TCoordinateTransformation::TryTransformPoints;
-    using TCoordinateTransformation::TryTransformRect;
-    using TCoordinateTransformation::TryInverseTransformRect;
     void Add(TCoordinateTransformationPtr aStep) { FSteps.push_back(std::move(aStep)); }
     const std::vector<TCoordinateTransformationPtr>& Steps() const { return FSteps; }
 

@@ -54,10 +54,6 @@ class TMSKCoordinateTransformation : public TCoordinateTransformation {
 public:
     TMSKCoordinateTransformation(TCoordinateSystemCatalog& aCatalog, std::shared_ptr<TMSKCoordinateReference> aSource,
                                  const TCoordinateReferenceDef& aTarget);
-    using TCoordinateTransformation::TryTransformPoint;
-    using TCoordinateTransformation::TryTransformPoints;
-    using TCoordinateTransformation::TryTransformRect;
-    using TCoordinateTransformation::TryInverseTransformRect;
     bool TryTransformPoints(TCSPointArray& aPoints, TCSBooleanArray& aSuccess, std::string& anErrorMessage) override;
     bool TryTransformPoint(TCSPoint& aPoint, std::string& anErrorMessage) override;
     bool TryTransformRect(TCSRect& aRect, std::string& anErrorMessage) override;

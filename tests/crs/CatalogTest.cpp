@@ -25,7 +25,6 @@ class TShiftTransformation : public TCoordinateTransformation {
 public:
     TShiftTransformation(const TCoordinateReferenceDef& s, const TCoordinateReferenceDef& t, double dx, double dy)
         : TCoordinateTransformation(s, t), FDx(dx), FDy(dy) {}
-    using TCoordinateTransformation::TryTransformPoint;
     bool TryTransformPoints(TCSPointArray& aPoints, TCSBooleanArray& aSuccess, std::string& aMessage) override
     {
         ++Batches;
