@@ -7,6 +7,7 @@
 // texts are UTF-8; indexed items are 0-based; an index of -1 in Insert* appends. A readable property
 // `Name` is `Name()`, a writable one also has `SetName(v)`. Methods that look an object up return
 // nullptr when it does not exist (the "Find..." family); "...FromID" throws for an unknown id.
+#include "plankat/support/CivilDate.h"
 #include "plankat/support/Exceptions.h"
 
 #include <cmath>
@@ -778,21 +779,12 @@ inline std::string TZemisVariant::AsString() const
         double frac = v - double(days);
         int64_t secs = int64_t(std::llround(frac * 86400.0));
         if (secs >= 86400) { days += 1; secs -= 86400; }
-        int64_t z = days - 25569 + 719468;
-        int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-        int64_t doe = z - era * 146097;
-        int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        int64_t y = yoe + era * 400;
-        int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        int64_t mp = (5 * doy + 2) / 153;
-        int64_t d = doy - (153 * mp + 2) / 5 + 1;
-        int64_t m = mp < 10 ? mp + 3 : mp - 9;
-        if (m <= 2) y += 1;
+        TCivilDate c = DaysToCivilDate(days);
         char buf[40];
         if (secs == 0)
-            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", int(d), int(m), int(y));
+            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", c.Day, c.Month, int(c.Year));
         else
-            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", int(d), int(m), int(y),
+            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", c.Day, c.Month, int(c.Year),
                           int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
         return buf;
     }

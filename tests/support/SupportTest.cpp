@@ -1,3 +1,4 @@
+#include "plankat/support/CivilDate.h"
 #include "plankat/support/Codepage.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Guid.h"
@@ -100,4 +101,19 @@ TEST(Numbers, IntegerAndFloatForms)
     EXPECT_EQ(FloatToStr(0.1), "0.1");
     EXPECT_EQ(FloatToStr(1e20), "1E20");
     EXPECT_EQ(FormatFixed(2.5, 8), "2.50000000");
+}
+
+TEST(CivilDate, DayNumbersBothWays)
+{
+    struct Case {
+        int64_t Days, Year;
+        int Month, Day;
+    } cases[] = {{0, 1899, 12, 30}, {2, 1900, 1, 1}, {25569, 1970, 1, 1}, {36585, 2000, 2, 29}, {-693593, 1, 1, 1}};
+    for (const Case& c : cases) {
+        TCivilDate d = DaysToCivilDate(c.Days);
+        EXPECT_EQ(d.Year, c.Year) << c.Days;
+        EXPECT_EQ(d.Month, c.Month) << c.Days;
+        EXPECT_EQ(d.Day, c.Day) << c.Days;
+        EXPECT_EQ(CivilDateToDays(c.Year, c.Month, c.Day), c.Days);
+    }
 }

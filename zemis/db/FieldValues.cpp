@@ -1,5 +1,6 @@
 #include "zemis/db/FieldValues.h"
 
+#include "plankat/support/CivilDate.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 
@@ -17,16 +18,6 @@ namespace {
 [[noreturn]] void Bad(const TZemisVariant& v, const TFieldDef& f, const char* aWhat)
 {
     throw EZemisHostError("Значение \"" + v.AsString() + "\" не является " + aWhat + " (поле \"" + f.Name + "\")");
-}
-
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
-{
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + 25569;
 }
 
 bool TryParseDate(const std::string& aText, double& aValue)
@@ -50,7 +41,7 @@ bool TryParseDate(const std::string& aText, double& aValue)
     if (m < 1 || m > 12 || d < 1 || d > mdays[m - 1] || y < 1 || y > 9999) return false;
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (m == 2 && d == 29 && !leap) return false;
-    aValue = double(DaysFromCivil(y, m, d)) + (hh * 3600 + mm * 60 + ss) / 86400.0;
+    aValue = double(Plankat::CivilDateToDays(y, m, d)) + (hh * 3600 + mm * 60 + ss) / 86400.0;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "plankat/crs/json/JSONText.h"
 
+#include "plankat/support/CivilDate.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 
@@ -116,21 +117,9 @@ std::string DateToText(TDateTime aDate)
 {
     if (aDate.Value == 0)
         return "{{null}}";
-    // Days since 1899-12-30 to a civil date (proleptic Gregorian).
-    long days = long(std::floor(aDate.Value)) - 25569; // to days since 1970-01-01
-    long z = days + 719468;
-    long era = (z >= 0 ? z : z - 146096) / 146097;
-    long doe = z - era * 146097;
-    long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long y = yoe + era * 400;
-    long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long mp = (5 * doy + 2) / 153;
-    long d = doy - (153 * mp + 2) / 5 + 1;
-    long m = mp < 10 ? mp + 3 : mp - 9;
-    if (m <= 2)
-        ++y;
+    TCivilDate c = DaysToCivilDate(int64_t(std::floor(aDate.Value)));
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", y, m, d);
+    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", (long long)c.Year, c.Month, c.Day);
     return buf;
 }
 
