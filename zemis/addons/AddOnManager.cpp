@@ -12,6 +12,17 @@ constexpr intptr_t cApplicationHandle = 1;
 const char* const cApplicationTitle = "Zemis";
 } // namespace
 
+template <class F>
+HRESULT TAddOnManager::Guarded(F&& aCall)
+{
+    try {
+        return aCall();
+    } catch (const std::exception& e) {
+        SetLastError("Zemis", e.what());
+        return E_FAIL;
+    }
+}
+
 TAddOnManager::TAddOnManager(ZPtr<IZemisApplication> anApp, TPropertyReader aPropertyReader, std::string aDatabaseFile)
     : FApp(std::move(anApp)), FPropertyReader(std::move(aPropertyReader)), FDatabaseFile(std::move(aDatabaseFile))
 {
@@ -67,13 +78,10 @@ HRESULT TAddOnManager::GetMainWindowHandle(intptr_t* aHandle)
 {
     if (!aHandle)
         return E_POINTER;
-    try {
+    return Guarded([&]() -> HRESULT {
         *aHandle = FApp ? FApp->MainWindow()->Handle() : 0;
         return S_OK;
-    } catch (const std::exception& e) {
-        SetLastError("Zemis", e.what());
-        return E_FAIL;
-    }
+    });
 }
 
 HRESULT TAddOnManager::GetApplicationHandle(intptr_t* aHandle)
@@ -118,7 +126,7 @@ HRESULT TAddOnManager::GetProperty(const TVxString* aName, IVxStream* aStream)
 {
     if (!aName || !aStream)
         return E_POINTER;
-    try {
+    return Guarded([&]() -> HRESULT {
         std::string bytes;
         if (!FPropertyReader || !FPropertyReader(aName->Get(), bytes))
             return S_FALSE;
@@ -134,10 +142,7 @@ HRESULT TAddOnManager::GetProperty(const TVxString* aName, IVxStream* aStream)
             pos += written;
         }
         return S_OK;
-    } catch (const std::exception& e) {
-        SetLastError("Zemis", e.what());
-        return E_FAIL;
-    }
+    });
 }
 
 HRESULT TAddOnManager::GetFileName(TVxString* aName)
@@ -152,14 +157,11 @@ HRESULT TAddOnManager::GetName(TVxString* aName)
 {
     if (!aName)
         return E_POINTER;
-    try {
+    return Guarded([&]() -> HRESULT {
         auto view = FApp ? FApp->ActiveProjectView() : nullptr;
         aName->Set(view ? view->Project()->Name() : "");
         return S_OK;
-    } catch (const std::exception& e) {
-        SetLastError("Zemis", e.what());
-        return E_FAIL;
-    }
+    });
 }
 
 HRESULT TAddOnManager::GetCount(int32_t* aCount)
@@ -172,14 +174,11 @@ HRESULT TAddOnManager::GetCount(int32_t* aCount)
 
 HRESULT TAddOnManager::Invalidate()
 {
-    try {
+    return Guarded([&]() -> HRESULT {
         if (FApp)
             FApp->MainWindow()->MapWindow()->Invalidate();
         return S_OK;
-    } catch (const std::exception& e) {
-        SetLastError("Zemis", e.what());
-        return E_FAIL;
-    }
+    });
 }
 
 HRESULT TAddOnManager::GetVersion(int32_t* aVersion)

@@ -74,6 +74,9 @@ public:
 
 private:
     ~TAddOnManager() = default;
+    // Runs a call, turning an exception into E_FAIL with the error recorded as the last one.
+    template <class F>
+    HRESULT Guarded(F&& aCall);
 
     std::atomic<uint32_t> FRefs{0};
     Plankat::ZPtr<Plankat::IZemisApplication> FApp;
