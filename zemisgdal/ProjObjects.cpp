@@ -1,5 +1,7 @@
 #include "ProjObjects.h"
 
+#include "plankat/support/Numbers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -69,12 +71,7 @@ std::string Upper(std::string s)
 }
 
 // The general number form of bounding-box texts: up to 15 significant digits, "." separator.
-std::string Number(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
+std::string Number(double v) { return Plankat::FormatGeneral(v, 15); }
 
 bool IsGeographic(PJ_TYPE t)
 {

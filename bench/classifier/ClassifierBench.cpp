@@ -4,20 +4,18 @@
 // the host calls alone (one existence check and one fetch per entry). Measured in the same run.
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/host/ZemisAPIHelper.h"
-#include "plankat/support/Resources.h"
+#include "plankat/classifier/resources/Resources.h"
 #include "plankat/support/XmlDocument.h"
 #include "plankat/support/ZipReader.h"
 
 #include <benchmark/benchmark.h>
 
-#ifdef PLANKAT_BENCH_WITH_ZEMIS_DB
 #include "zemis/db/ZemisDatabase.h"
 #include "zemis/db/ZemisHost.h"
 
 #include <unistd.h>
 
 #include <filesystem>
-#endif
 
 using namespace Plankat;
 
@@ -51,7 +49,6 @@ void PeerUnzipAndParse(benchmark::State& aState)
 }
 BENCHMARK(PeerUnzipAndParse)->Unit(benchmark::kMillisecond);
 
-#ifdef PLANKAT_BENCH_WITH_ZEMIS_DB
 
 constexpr size_t kLinkEntries = 1394;
 
@@ -165,7 +162,6 @@ void PeerHostLookups(benchmark::State& aState)
 }
 BENCHMARK(PeerHostLookups)->Unit(benchmark::kMillisecond);
 
-#endif
 
 } // namespace
 

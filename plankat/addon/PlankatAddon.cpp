@@ -76,7 +76,8 @@ void TPlankatAddon::ReadDatabaseCoordinateReference()
 {
     std::string bytes;
     bool found = ReadDatabaseProperty(cDatabaseConfigurationProperty, bytes);
-    FAPIHelper->FDatabaseCoordinateReference = DatabaseCoordinateReferenceFromBytes(found ? &bytes : nullptr);
+    FAPIHelper->FDatabaseCoordinateReference =
+        std::make_shared<const TCoordinateReferenceDef>(DatabaseCoordinateReferenceFromBytes(found ? &bytes : nullptr));
 }
 
 void TPlankatAddon::Uninitialize()

@@ -2,7 +2,7 @@
 
 #include "plankat/classifier/MetaRefBooks.h"
 #include "plankat/support/Exceptions.h"
-#include "plankat/support/Resources.h"
+#include "plankat/classifier/resources/Resources.h"
 #include "plankat/support/Text.h"
 #include "plankat/support/ZipReader.h"
 

@@ -1,5 +1,7 @@
 #include "plankat/geometry/CoordSpace.h"
 
+#include "plankat/support/Numbers.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -55,12 +57,7 @@ void TCoordSpace::Recalculate()
 }
 
 namespace {
-std::string Number(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
+std::string Number(double v) { return FormatGeneral(v, 15); }
 bool IsZero(double v) { return std::fabs(v) <= 1e-12; }
 } // namespace
 

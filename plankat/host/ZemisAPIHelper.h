@@ -2,12 +2,14 @@
 // The one gateway through which the module's components reach the host: identifier conversions,
 // the active database and project, the administrator right, repainting, and finding, framing and
 // selecting map objects.
-#include "plankat/crs/CoordinateReferenceDef.h"
 #include "plankat/host/ZemisAPI.h"
 
+#include <memory>
 #include <string>
 
 namespace Plankat {
+
+struct TCoordinateReferenceDef;
 
 enum TMapObjectNavigateMode : uint8_t { monmNone = 0, monmNoScale = 1, monmScaleIfNeed = 2, monmAlwaysScale = 3 };
 
@@ -45,9 +47,10 @@ public:
     // Raises "Ошибка позиционирования объекта [%s]: объект удален." when the object cannot be framed.
     void SelectAloneObject(const std::string& anId, TMapObjectNavigateMode aMode, int aShapeIndex) const;
 
-    // The host database's coordinate reference, read at start-up (the local description when the
-    // database has none).
-    TCoordinateReferenceDef FDatabaseCoordinateReference;
+    // The host database's coordinate reference, read at start-up by the add-on (the local
+    // description when the database has none); null before. Its users know the type; the helper
+    // only carries it.
+    std::shared_ptr<const TCoordinateReferenceDef> FDatabaseCoordinateReference;
 
 private:
     ZPtr<IZemisApplication> FApp;

@@ -3,9 +3,12 @@
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <clocale>
 #include <limits>
 
 namespace Plankat {
@@ -114,16 +117,42 @@ double StrToFloat(std::string_view aText)
     return v;
 }
 
+namespace {
+
+std::string ToChars(double aValue, std::chars_format aFormat, int aPrecision)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, aValue, aFormat, std::clamp(aPrecision, 0, 300));
+    if (r.ec != std::errc()) // fixed form of a huge value with many decimals
+        r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::scientific, 17);
+    return std::string(buf, r.ptr);
+}
+
+} // namespace
+
+std::string FormatFixed(double aValue, int aDecimals) { return ToChars(aValue, std::chars_format::fixed, aDecimals); }
+
+std::string FormatGeneral(double aValue, int aPrecision) { return ToChars(aValue, std::chars_format::general, aPrecision); }
+
+std::string FormatScientific(double aValue, int aPrecision)
+{
+    std::string s = ToChars(aValue, std::chars_format::scientific, aPrecision);
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+char UserDecimalSeparator()
+{
+    const std::lconv* conv = std::localeconv();
+    return conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point[0] : '.';
+}
+
 std::string FloatToStr(double aValue)
 {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::general, 15);
-    std::string s(buf, r.ptr);
-    for (char& c : s)
-        if (c == 'e')
-            c = 'E';
-    // "%G" writes "1E+20"; the runtime library's general form writes "1E20".
-    size_t e = s.find('E');
+    std::string s = FormatGeneral(aValue, 15);
+    // "%g" writes "1e+20"; the runtime library's general form writes "1E20".
+    size_t e = s.find('e');
     if (e != std::string::npos) {
         std::string mant = s.substr(0, e);
         std::string exp = s.substr(e + 1);
@@ -135,15 +164,6 @@ std::string FloatToStr(double aValue)
         s = mant + "E" + (neg ? "-" : "") + exp;
     }
     return s;
-}
-
-std::string FormatFixed(double aValue, int aDecimals)
-{
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::fixed, aDecimals);
-    if (r.ec != std::errc())
-        return FloatToStr(aValue);
-    return std::string(buf, r.ptr);
 }
 
 } // namespace Plankat

@@ -21,7 +21,14 @@ bool TryStrToFloat(std::string_view aText, double& aValue);
 double StrToFloat(std::string_view aText);
 // The general form with up to 15 significant digits and "." ("1.5", "0.1", "1E20").
 std::string FloatToStr(double aValue);
-// printf-style fixed form with "." whatever the locale (FormatFixed(x, 8) == "%.8f").
+// The printf forms in the "C" locale, whatever the process's locale is:
+// FormatFixed(x, 8) == "%.8f", FormatGeneral(x, 15) == "%.15g", FormatScientific(x, 15) == "%.15E".
 std::string FormatFixed(double aValue, int aDecimals);
+std::string FormatGeneral(double aValue, int aPrecision);
+std::string FormatScientific(double aValue, int aPrecision);
+
+// The decimal separator of the user's locale (the process's LC_NUMERIC), for texts that follow the
+// user's conventions rather than a file format's.
+char UserDecimalSeparator();
 
 } // namespace Plankat

@@ -1,6 +1,7 @@
 #include "plankat/support/Text.h"
 
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Numbers.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -298,14 +299,14 @@ std::string Format(std::string_view aFormat, const std::vector<FmtArg>& anArgs)
             else
                 FormatError(aFormat);
             if (type == 'g') {
-                snprintf(buf, sizeof buf, "%.*g", prec < 0 ? 15 : prec, d);
+                piece = FormatGeneral(d, prec < 0 ? 15 : prec);
             } else if (type == 'e') {
-                snprintf(buf, sizeof buf, "%.*E", prec < 0 ? 15 : prec, d);
+                piece = FormatScientific(d, prec < 0 ? 15 : prec);
             } else {
-                snprintf(buf, sizeof buf, "%.*f", prec < 0 ? 2 : prec, d);
+                piece = FormatFixed(d, prec < 0 ? 2 : prec);
                 if (type == 'n') {
                     // Thousands separated by spaces
-                    std::string s = buf;
+                    std::string s = piece;
                     size_t dot = s.find('.');
                     std::string intPart = s.substr(0, dot == std::string::npos ? s.size() : dot);
                     std::string rest = dot == std::string::npos ? "" : s.substr(dot);
@@ -319,10 +320,8 @@ std::string Format(std::string_view aFormat, const std::vector<FmtArg>& anArgs)
                         grouped += intPart[k];
                     }
                     piece = (neg ? "-" : "") + grouped + rest;
-                    break;
                 }
             }
-            piece = buf;
             break;
         }
         default:

@@ -1,6 +1,5 @@
 // The link table against a real host database: global ids in the file, local ids in memory, binding
 // to live objects when some of them were deleted, and the storage's handling of the table.
-#ifdef PLANKAT_TEST_WITH_ZEMIS_DB
 #include "ClassifierFixtures.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -224,4 +223,3 @@ TEST_F(BindingTest, StorageLoadsAndBindsTheTableAndKeepsItWhenMembersAreMissing)
     }
     EXPECT_EQ(map.Count(), 0u);
 }
-#endif

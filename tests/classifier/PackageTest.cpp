@@ -6,7 +6,7 @@
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/support/Codepage.h"
 #include "plankat/support/Exceptions.h"
-#include "plankat/support/Resources.h"
+#include "plankat/classifier/resources/Resources.h"
 #include "plankat/support/ZipReader.h"
 
 #include <gtest/gtest.h>

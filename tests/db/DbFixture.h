@@ -3,6 +3,7 @@
 // semantic table through the host interfaces.
 #include "plankat/host/ZemisAPI.h"
 #include "plankat/support/Text.h"
+#include "zemis/db/MapObjects.h"
 #include "zemis/db/ZemisHost.h"
 
 #include <gtest/gtest.h>

@@ -234,14 +234,14 @@ TEST_F(TDbTest, RectangleQueriesUseObjectBounds)
     for (int i = 0; i < 50; ++i) ids.push_back(AddSquare(s, i * 100.0, 0)->ID()); // squares [100i, 100i + 10]
     objects->UpdateChanges();
     std::string pending = AddSquare(s, 205, -5)->ID();
-    auto found = QueryIds(objects->QueryByRect(150, -5, 405, 3, {}));
+    auto found = QueryIds(Zemis::QueryByRect(*objects, 150, -5, 405, 3, {}));
     EXPECT_EQ(found, (std::vector<std::string>{ids[2], ids[3], ids[4], pending}));
     // The arc of each square bulges to x = 100i + 12.07.
-    EXPECT_EQ(QueryIds(objects->QueryByRect(1012, 4, 1013, 6, {s.Layer})), std::vector<std::string>{ids[10]});
-    EXPECT_TRUE(QueryIds(objects->QueryByRect(1013, 4, 1014, 6, {})).empty());
-    EXPECT_TRUE(QueryIds(objects->QueryByRect(150, -5, 405, 3, {"XXXX00000001"})).empty());
-    EXPECT_EQ(QueryIds(objects->QueryByRect(5000, 20, -10, -20, {})).size(), 51u); // corners in any order
-    EXPECT_THROW(objects->QueryByRect(0, 0, std::nan(""), 1, {}), EZemisHostError);
+    EXPECT_EQ(QueryIds(Zemis::QueryByRect(*objects, 1012, 4, 1013, 6, {s.Layer})), std::vector<std::string>{ids[10]});
+    EXPECT_TRUE(QueryIds(Zemis::QueryByRect(*objects, 1013, 4, 1014, 6, {})).empty());
+    EXPECT_TRUE(QueryIds(Zemis::QueryByRect(*objects, 150, -5, 405, 3, {"XXXX00000001"})).empty());
+    EXPECT_EQ(QueryIds(Zemis::QueryByRect(*objects, 5000, 20, -10, -20, {})).size(), 51u); // corners in any order
+    EXPECT_THROW(Zemis::QueryByRect(*objects, 0, 0, std::nan(""), 1, {}), EZemisHostError);
 }
 
 TEST_F(TDbTest, DropChangesAndDropCache)

@@ -211,7 +211,7 @@ TEST_F(TDbTest, ObjectsOfOneLayerReadTheirRowsFromEveryTable)
         Reopen(); // nothing cached
         objects = Db()->MapObjects();
         if (pass == 0) check(objects->QueryByLayers({layerId}), "layer ");
-        else check(objects->QueryByRect(-1, -1, 10, 1, {}), "rect ");
+        else check(Zemis::QueryByRect(*objects, -1, -1, 10, 1, {}), "rect ");
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace Plankat;
 
 TEST(Text, LatinOnlyCaseInsensitivity)
@@ -101,6 +104,38 @@ TEST(Numbers, IntegerAndFloatForms)
     EXPECT_EQ(FloatToStr(0.1), "0.1");
     EXPECT_EQ(FloatToStr(1e20), "1E20");
     EXPECT_EQ(FormatFixed(2.5, 8), "2.50000000");
+}
+
+// Text forms of files and messages are the same whatever the process's locale; this suite also runs
+// under ru_RU.UTF-8, where the C library's own "%f" and strtod use a decimal comma.
+TEST(Numbers, FormsIgnoreTheLocale)
+{
+    if (const char* locale = std::getenv("PLANKAT_TEST_LOCALE")) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+        ASSERT_STREQ(buf, "1,5") << "locale " << locale << " is not in effect (scripts/setup-deps generates it)";
+        EXPECT_EQ(UserDecimalSeparator(), ',');
+    } else {
+        EXPECT_EQ(UserDecimalSeparator(), '.');
+    }
+    struct {
+        std::string Text, Expected;
+    } cases[] = {
+        {Format("%9.8f", {1.5}), "1.50000000"},
+        {Format("%9.8f", {-1234567.125}), "-1234567.12500000"},
+        {Format("%g %g", {0.25, -1e-7}), "0.25 -1e-07"},
+        {Format("%.3e", {12345.678}), "1.235E+04"},
+        {Format("%n", {1234567.5}), "1 234 567.50"},
+        {FormatGeneral(0.1 + 0.2, 15), "0.3"},
+        {FormatGeneral(123456789.123, 15), "123456789.123"},
+        {FormatGeneral(1e20, 15), "1e+20"},
+        {FloatToStr(-2.75), "-2.75"},
+        {FormatFixed(1e300, 2).substr(0, 4), "1000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Text, c.Expected);
+    EXPECT_DOUBLE_EQ(StrToFloat("2.5"), 2.5);
+    EXPECT_DOUBLE_EQ(StrToFloat("2,5"), 2.5);
 }
 
 TEST(CivilDate, DayNumbersBothWays)

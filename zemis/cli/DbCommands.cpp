@@ -23,12 +23,7 @@ const char* cUsage =
     "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy]\n"
     "                             записать систему координат базы данных\n";
 
-std::string Num(double v)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
+std::string Num(double v) { return FormatGeneral(v, 15); }
 
 void PrintLayer(TZemisHost& aHost, const ZPtr<IZemisDb>& aDb, const ZPtr<IZemisLayer>& aLayer)
 {

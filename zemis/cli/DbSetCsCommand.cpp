@@ -2,6 +2,8 @@
 
 #include "zemis/db/ZemisHost.h"
 
+#include "plankat/support/Numbers.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -68,13 +70,10 @@ std::string NormalizeBoundingBox(const std::string& aText)
     std::string word, result;
     int count = 0;
     while (words >> word) {
-        char* end = nullptr;
-        double v = std::strtod(word.c_str(), &end);
-        if (!end || *end || !std::isfinite(v))
+        double v;
+        if (!Plankat::TryStrToFloat(word, v))
             throw std::invalid_argument("--bbox: \"" + word + "\" is not a number");
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", v);
-        result += (count++ ? " " : "") + std::string(buf);
+        result += (count++ ? " " : "") + Plankat::FormatGeneral(v, 15);
     }
     if (count != 4)
         throw std::invalid_argument("--bbox needs four numbers: \"X1 Y1 X2 Y2\"");

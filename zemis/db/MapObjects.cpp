@@ -459,7 +459,7 @@ private:
     size_t FNewPos = 0;
 };
 
-class TMapObjectsImpl : public IZemisMapObjects {
+class TMapObjectsImpl : public IZemisMapObjects, public IZemisSpatialObjects {
 public:
     explicit TMapObjectsImpl(TDbPtr aDb) : FDb(std::move(aDb)) {}
     bool IsObjectExists(const std::string& anId) override { return FDb->Objects().Exists(anId); }
@@ -501,6 +501,15 @@ private:
 std::shared_ptr<IZemisMapObjects> NewMapObjects(const std::shared_ptr<TZemisDatabase>& aDb)
 {
     return std::make_shared<TMapObjectsImpl>(aDb);
+}
+
+std::shared_ptr<IZemisMapObjectsQuery> QueryByRect(IZemisMapObjects& anObjects, double anX1, double anY1, double anX2,
+                                                   double anY2, const std::vector<std::string>& aLayerIds)
+{
+    auto spatial = dynamic_cast<IZemisSpatialObjects*>(&anObjects);
+    if (!spatial)
+        throw EZemisHostError("Выборка объектов по области не поддерживается");
+    return spatial->QueryByRect(anX1, anY1, anX2, anY2, aLayerIds);
 }
 
 } // namespace Zemis
