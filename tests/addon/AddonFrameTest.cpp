@@ -60,16 +60,36 @@ std::vector<int32_t> Commands(IVxMacroAttrsList* aList)
     return r;
 }
 
-std::string TempRegistry(const std::string& aName)
-{
-    auto p = std::filesystem::temp_directory_path() / ("plankat-test-" + aName + "-" + std::to_string(getpid()) + ".xml");
-    std::filesystem::remove(p);
-    return p.string();
-}
-
 } // namespace
 
-TEST(AddonRegistration, KeysForApplicationIdsAndActiveValues)
+// Every test ends without a process-wide error interface and with its temporary registries removed,
+// whatever its assertions did.
+class TFrameTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetVxErrorInfo(nullptr);
+        for (const auto& p : FTempFiles)
+            std::filesystem::remove(p);
+    }
+    std::string TempRegistry(const std::string& aName)
+    {
+        auto p = std::filesystem::temp_directory_path() / ("plankat-test-" + aName + "-" + std::to_string(getpid()) + ".xml");
+        std::filesystem::remove(p);
+        FTempFiles.push_back(p);
+        return p.string();
+    }
+
+private:
+    std::vector<std::filesystem::path> FTempFiles;
+};
+class AddonComponents : public TFrameTest {};
+class AddonProxy : public TFrameTest {};
+class AddonRegistration : public TFrameTest {};
+class MacroAttrsList : public TFrameTest {};
+class PlankatAddon : public TFrameTest {};
+
+TEST_F(AddonRegistration, KeysForApplicationIdsAndActiveValues)
 {
     TPlankatAddon addon;
     TRegistry registry(TempRegistry("reg"));
@@ -105,17 +125,16 @@ TEST(AddonRegistration, KeysForApplicationIdsAndActiveValues)
     EXPECT_EQ(model, "Single");
     ASSERT_EQ(VxUnregisterServer(registry), S_OK);
     EXPECT_FALSE(registry.KeyExists(TRegistryRoot::rrClassesRoot, "CLSID\\" + clsid));
-    std::filesystem::remove(registry.FileName());
 }
 
-TEST(AddonRegistration, UnwritableRegistryFailsWithoutThrowing)
+TEST_F(AddonRegistration, UnwritableRegistryFailsWithoutThrowing)
 {
     TPlankatAddon addon;
     TRegistry registry("/proc/no-such-dir/registry.xml");
     EXPECT_EQ(VxRegisterAddOns(registry, nullptr, 1), E_FAIL);
 }
 
-TEST(AddonProxy, FailureIsReportedCutTo255WithHintAsSource)
+TEST_F(AddonProxy, FailureIsReportedCutTo255WithHintAsSource)
 {
     TFailingAddon addon;
     auto manager = NewManager();
@@ -143,7 +162,7 @@ TEST(AddonProxy, FailureIsReportedCutTo255WithHintAsSource)
     EXPECT_EQ(VxLastErrorText(), "");
 }
 
-TEST(AddonProxy, ProxyOutlivingItsAddonAnswersUnexpected)
+TEST_F(AddonProxy, ProxyOutlivingItsAddonAnswersUnexpected)
 {
     TVxPtr<IVxAddOn> proxy;
     {
@@ -157,7 +176,7 @@ TEST(AddonProxy, ProxyOutlivingItsAddonAnswersUnexpected)
     EXPECT_EQ(VxCanUnloadNow(), S_OK);
 }
 
-TEST(AddonComponents, InitializeInOrderUninitializeInReverse)
+TEST_F(AddonComponents, InitializeInOrderUninitializeInReverse)
 {
     std::string log;
     struct TLogComponent : TAddonComponent {
@@ -175,7 +194,7 @@ TEST(AddonComponents, InitializeInOrderUninitializeInReverse)
     EXPECT_EQ(log, "ABCcba");
 }
 
-TEST(MacroAttrsList, InsertAppendClearAndBadIndex)
+TEST_F(MacroAttrsList, InsertAppendClearAndBadIndex)
 {
     auto manager = NewManager();
     SetVxErrorInfo(manager.Get());
@@ -199,10 +218,9 @@ TEST(MacroAttrsList, InsertAppendClearAndBadIndex)
     EXPECT_EQ(manager->ReportedErrors()[0].Source, "Список макросов");
     EXPECT_EQ(list->Clear(), S_OK);
     EXPECT_TRUE(Entries(list.Get()).empty());
-    SetVxErrorInfo(nullptr);
 }
 
-TEST(PlankatAddon, AttributesAndOfferedMacros)
+TEST_F(PlankatAddon, AttributesAndOfferedMacros)
 {
     TPlankatAddon addon;
     TVxPtr<IVxAddOn> proxy = CreateProxy(CLSID_PlankatAddon);
@@ -235,7 +253,7 @@ TEST(PlankatAddon, AttributesAndOfferedMacros)
         EXPECT_EQ(proxy->ExecuteMacro(command, nullptr), S_OK);
 }
 
-TEST(PlankatAddon, HostWithoutAutomationRootFailsInitialize)
+TEST_F(PlankatAddon, HostWithoutAutomationRootFailsInitialize)
 {
     TPlankatAddon addon;
     auto manager = NewManager(); // no automation root behind it
@@ -244,10 +262,9 @@ TEST(PlankatAddon, HostWithoutAutomationRootFailsInitialize)
     ASSERT_EQ(manager->ReportedErrors().size(), 1u);
     EXPECT_EQ(manager->ReportedErrors()[0].Message, "Interface not supported");
     EXPECT_EQ(manager->ReportedErrors()[0].Source, "Планкат");
-    SetVxErrorInfo(nullptr);
 }
 
-TEST(PlankatAddon, FailedHostResultRaisesTheHostsLastError)
+TEST_F(PlankatAddon, FailedHostResultRaisesTheHostsLastError)
 {
     // A host list that refuses entries, having recorded why.
     struct TRefusingList final : IVxMacroAttrsList {
@@ -275,5 +292,4 @@ TEST(PlankatAddon, FailedHostResultRaisesTheHostsLastError)
     } catch (const EHResultError& e) {
         EXPECT_STREQ(e.what(), "Нет места. [Меню]");
     }
-    SetVxErrorInfo(nullptr);
 }

@@ -13,11 +13,18 @@ using namespace Plankat;
 
 namespace {
 
-// Random byte changes, insertions and cuts of a valid text.
+struct TMutants {
+    int Accepted = 0, Refused = 0;
+};
+
+// Random byte changes, insertions and cuts of a valid text, each handed to aRead, which returns
+// whether it took the text as meaningful; an exception of the module counts as a refusal. Anything
+// else (another exception, a crash) fails the test.
 template <typename F>
-void Mutate(const std::string& aValid, int aRounds, F&& aRead)
+TMutants Mutate(const std::string& aValid, int aRounds, F&& aRead)
 {
     std::mt19937 random(12345);
+    TMutants result;
     for (int round = 0; round < aRounds; ++round) {
         std::string text = aValid;
         int edits = 1 + int(random() % 4);
@@ -30,10 +37,19 @@ void Mutate(const std::string& aValid, int aRounds, F&& aRead)
             }
         }
         try {
-            aRead(text);
+            (aRead(text) ? result.Accepted : result.Refused)++;
         } catch (const Exception&) {
+            result.Refused++;
         }
     }
+    return result;
+}
+
+// Both outcomes occur: the mutants reached the reader's refusals and its acceptance alike.
+void ExpectBothOutcomes(const TMutants& aMutants)
+{
+    EXPECT_GT(aMutants.Accepted, 0);
+    EXPECT_GT(aMutants.Refused, 0);
 }
 
 } // namespace
@@ -41,13 +57,14 @@ void Mutate(const std::string& aValid, int aRounds, F&& aRead)
 TEST(BadInput, MutatedJsonDescriptions)
 {
     const std::string valid = R"({"Caption":"Зона","Format":"MSK","Parameters":"{\"Zones\":[]}","Type":"Projected","BBox":"1 2 3 4"})";
-    Mutate(valid, 3000, [](const std::string& text) {
+    ExpectBothOutcomes(Mutate(valid, 3000, [](const std::string& text) {
         TJSONValue v;
         JSONFromText(text, v);
         TCoordinateReferenceDef def;
         def.ReadFromJson(v.AsObject());
         JSONToText(v);
-    });
+        return true;
+    }));
 }
 
 TEST(BadInput, DeeplyNestedJsonIsRefused)
@@ -66,15 +83,17 @@ TEST(BadInput, MutatedTransformStreams)
     data.Add(std::make_unique<TTransformRotationItem>(0.5));
     data.Add(std::make_unique<TTransformShearItem>(1, 2));
     const std::string valid = data.SaveToBytes();
-    Mutate(valid, 3000, [](const std::string& text) {
+    ExpectBothOutcomes(Mutate(valid, 3000, [](const std::string& text) {
         TTransformData loaded;
         loaded.LoadFromBytes(text);
         loaded.ToMatrix();
-    });
-    Mutate(TransformDataToClipboard(data), 1000, [](const std::string& text) {
+        return true;
+    }));
+    ExpectBothOutcomes(Mutate(TransformDataToClipboard(data), 1000, [](const std::string& text) {
         TTransformData loaded;
         TransformDataFromClipboard(text, loaded);
-    });
+        return true;
+    }));
 }
 
 TEST(BadInput, MutatedConfigurations)
@@ -82,7 +101,10 @@ TEST(BadInput, MutatedConfigurations)
     const std::string valid = "<Configuration><DatabaseCoordinateReference caption=\"c\" switchXY=\"true\">"
                               "<BoundingBox>1 2 3 4</BoundingBox><Definition format=\"EPSG\">28407</Definition>"
                               "</DatabaseCoordinateReference></Configuration>";
-    Mutate(valid, 3000, [](const std::string& text) { DatabaseCoordinateReferenceFromBytes(&text); });
+    // An unreadable configuration gives the local system: count those as refused.
+    ExpectBothOutcomes(Mutate(valid, 3000, [](const std::string& text) {
+        return DatabaseCoordinateReferenceFromBytes(&text).Format == "EPSG";
+    }));
     // An entity that would read a local file is not expanded.
     const std::string entity = "<!DOCTYPE c [<!ENTITY x SYSTEM \"/etc/passwd\">]><Configuration><DatabaseCoordinateReference>"
                                "<Definition format=\"EPSG\">&x;</Definition></DatabaseCoordinateReference></Configuration>";

@@ -1,4 +1,5 @@
 // Contour gathering, the contour transformer's domain checks, and the export/import transformations.
+#include "ShiftProvider.h"
 #include "TestHelpers.h"
 
 #include "plankat/crs/CoordinateSystemCatalog.h"
@@ -232,12 +233,26 @@ TEST(CommonTransformation, KeepsTheLastErrorAndFillsHostContours)
     EXPECT_EQ(host.Parts[0]->Vertexes[0], (TDVertex{2, 101, 0}));
     EXPECT_EQ(host.Parts[0]->Vertexes[1], (TDVertex{4, 103, 0.5})) << "convexity passes unchanged";
 
-    // A zoned system whose points fall outside every zone: the message is kept, points pass.
-    TCoordinateSystemCatalog catalog;
+    // Through a transformer: a point that cannot be transformed passes unchanged and its message is
+    // kept; later good points are transformed and the last error stays until the next failure.
+    TCoordinateSystemCatalog catalog({std::make_shared<ShiftTest::TShiftProvider>()});
     catalog.Initialize();
     auto transformer = std::make_shared<TContourTransformer>(dmWarn, dmWarn);
-    TCoordinateReferenceDef zoned = Def("MSK", R"({"Zones":[{"Caption":"z","Format":"MSK","Parameters":"{\"Zones\":[]}","BBox":"0 0 1 1"}]})");
-    EXPECT_THROW(transformer->Initialize(catalog, zoned, Def("F", "1")), ECoordinateSystemTransformerError);
+    transformer->Initialize(catalog, ShiftTest::Shift("5 0"), ShiftTest::Shift("0 0"));
+    transformation.Initialize(space, transformer);
+    TDPoint good{1, 2};
+    transformation.Transform(good);
+    EXPECT_EQ(good, (TDPoint{6, 2})) << "the transformer, not the matrix";
+    EXPECT_FALSE(transformation.HasErrors());
+    TDPoint far{-2e6, 7};
+    transformation.Transform(far);
+    EXPECT_EQ(far, (TDPoint{-2e6, 7}));
+    ASSERT_TRUE(transformation.HasErrors());
+    EXPECT_NE(transformation.LastError().find("too far"), std::string::npos) << transformation.LastError();
+    good = {1, 2};
+    transformation.Transform(good);
+    EXPECT_EQ(good, (TDPoint{6, 2}));
+    EXPECT_NE(transformation.LastError().find("too far"), std::string::npos);
 }
 
 TEST(TransformationMemo, ThreeCases)
