@@ -396,7 +396,9 @@ std::string PredefinedSystemsJson()
         for (int code : codes) {
             try {
                 TProjSystem system(PredefinedCaption(code), "EPSG", std::to_string(code));
-                items += (items.empty() ? "" : ",") + system.InfoJson();
+                if (!items.empty())
+                    items += ',';
+                items += system.InfoJson();
             } catch (const TZgError&) {
                 // A code missing from this PROJ database is simply not offered.
             }

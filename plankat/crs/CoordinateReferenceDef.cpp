@@ -57,7 +57,7 @@ std::string TCoordinateReferenceDef::ToCSV() const
     auto field = [](const std::string& s) { return Trim(s).empty() ? std::string() : ReplaceAll(s, "\"", "\"\""); };
     std::string result = "\"" + field(Caption) + "\", \"" + field(Format) + "\", \"" + field(Parameters) + "\"";
     if (FBoundingBoxValid)
-        result += ", \"" + FBoundingBox.ToString() + "\"";
+        result.append(", \"").append(FBoundingBox.ToString()).append("\"");
     return result;
 }
 

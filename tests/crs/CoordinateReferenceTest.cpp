@@ -10,15 +10,6 @@ using namespace Plankat;
 
 namespace {
 
-TCoordinateReferenceDef Def(const std::string& aFormat, const std::string& aParameters, bool aSwitchXY = false)
-{
-    TCoordinateReferenceDef def;
-    def.Format = aFormat;
-    def.Parameters = aParameters;
-    def.SwitchXY = aSwitchXY;
-    return def;
-}
-
 TCoordinateReferenceDef FromJson(const std::string& aText)
 {
     TJSONValue v;

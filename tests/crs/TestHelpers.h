@@ -1,4 +1,5 @@
 #pragma once
+#include "plankat/crs/CoordinateReferenceDef.h"
 #include "plankat/support/Exceptions.h"
 
 #include <functional>
@@ -13,4 +14,14 @@ inline std::string ErrorText(const std::function<void()>& aCall)
         return e.what();
     }
     return "";
+}
+
+// A description of the given format and parameters.
+inline Plankat::TCoordinateReferenceDef Def(const std::string& aFormat, const std::string& aParameters, bool aSwitchXY = false)
+{
+    Plankat::TCoordinateReferenceDef def;
+    def.Format = aFormat;
+    def.Parameters = aParameters;
+    def.SwitchXY = aSwitchXY;
+    return def;
 }

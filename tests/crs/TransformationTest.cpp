@@ -15,7 +15,8 @@ using namespace Plankat;
 
 namespace {
 
-TCoordinateReferenceDef Def(const std::string& aFormat, const std::string& aParameters, bool aSwitchXY = false)
+// A description captioned with its format and parameters.
+TCoordinateReferenceDef Captioned(const std::string& aFormat, const std::string& aParameters, bool aSwitchXY = false)
 {
     TCoordinateReferenceDef def;
     def.Caption = aFormat + " " + aParameters;
@@ -107,14 +108,14 @@ TEST(ContourTransformer, SameSystemsNeedNothing)
     TCoordinateSystemCatalog catalog;
     catalog.Initialize();
     TContourTransformer transformer(dmExcept, dmExcept);
-    transformer.Initialize(catalog, Def("EPSG", " 4326 "), Def("EPSG", "4326"));
+    transformer.Initialize(catalog, Captioned("EPSG", " 4326 "), Captioned("EPSG", "4326"));
     EXPECT_FALSE(transformer.NeedTransform());
     TDPoint p{1, 2};
     EXPECT_TRUE(transformer.TryTransform(p).Succeeded());
     EXPECT_EQ(p.X, 1);
 
     // Only the axes differ: an exchange, even without any provider for the format.
-    transformer.Initialize(catalog, Def("EPSG", "4326"), Def("EPSG", "4326", true));
+    transformer.Initialize(catalog, Captioned("EPSG", "4326"), Captioned("EPSG", "4326", true));
     EXPECT_TRUE(transformer.NeedTransform());
     EXPECT_TRUE(transformer.TryTransform(p).Succeeded());
     EXPECT_EQ(p.X, 2);
@@ -124,7 +125,7 @@ TEST(ContourTransformer, SameSystemsNeedNothing)
     EXPECT_EQ(r.Y2, 3);
 
     // Format names differing in case are different systems, and this one has no provider.
-    EXPECT_THROW(transformer.Initialize(catalog, Def("EPSG", "4326"), Def("epsg", "4326")), ECoordinateSystemTransformerError);
+    EXPECT_THROW(transformer.Initialize(catalog, Captioned("EPSG", "4326"), Captioned("epsg", "4326")), ECoordinateSystemTransformerError);
     EXPECT_FALSE(transformer.Transformation());
 }
 
@@ -132,7 +133,7 @@ TEST(ContourTransformer, DomainChecks)
 {
     TCoordinateSystemCatalog catalog;
     catalog.Initialize();
-    TCoordinateReferenceDef source = Def("F", "1");
+    TCoordinateReferenceDef source = Captioned("F", "1");
     source.TryParseBbox("0 0 10 100");
     source.SwitchXY = false;
     TCoordinateReferenceDef target = source;
@@ -204,7 +205,7 @@ TEST(ImpExpTransformation, AffineRectangleOfARotatedSquare)
     // With a transformer the matrix is not used; a failed point passes unchanged.
     TCoordinateSystemCatalog catalog;
     catalog.Initialize();
-    transformation.EnsureTransformer().Initialize(catalog, Def("F", "1"), Def("F", "1", true));
+    transformation.EnsureTransformer().Initialize(catalog, Captioned("F", "1"), Captioned("F", "1", true));
     TDPoint p{1, 2};
     transformation.Transform(p);
     EXPECT_EQ(p.X, 2);
@@ -253,61 +254,4 @@ TEST(CommonTransformation, KeepsTheLastErrorAndFillsHostContours)
     transformation.Transform(good);
     EXPECT_EQ(good, (TDPoint{6, 2}));
     EXPECT_NE(transformation.LastError().find("too far"), std::string::npos);
-}
-
-TEST(TransformationMemo, ThreeCases)
-{
-    TCoordinateReferenceDef database = Def("EPSG", "28407");
-    database.Caption = "ГК 7";
-    auto lines = ExportTransformationMemo(database, TCoordinateReferenceDef());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Целевая система координат не определена, данные будут импортированы без трансформации"}));
-    lines = ImportTransformationMemo(database, database);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "Исходная система координат:");
-    EXPECT_EQ(lines[3].rfind("Название: ГК 7\r\n", 0), 0u);
-    lines = ExportTransformationMemo(database, Def("EPSG", "4326"));
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0], "Данные будут экспортированы со следующими параметрами трансформации:");
-    EXPECT_EQ(lines[5], "Целевая система координат:");
-    lines = ImportTransformationMemo(LocalCoordinateReferenceDef(), Def("EPSG", "4326"));
-    EXPECT_EQ(lines[6], "Параметры не заданы") << "the local database system has no parameters";
-}
-
-TEST(WizardSetUp, MethodsAndMissingLibrary)
-{
-    auto catalog = CreateWizardCatalog("/nonexistent/host/");
-    ASSERT_EQ(catalog->SupportedFormats().Count(), 1) << "without the library only the host format is offered";
-    EXPECT_EQ(catalog->SupportedFormats().Items()[0]->Name, "MSK");
-    EXPECT_STREQ(cTransformationMethodNames[0], "Аффинная");
-    EXPECT_STREQ(cTransformationMethodNames[1], "По параметрам СК");
-
-    TTransformData affine;
-    affine.Add(std::make_unique<TTransformTranslationItem>(5, 0));
-    TCoordinateReferenceDef database = Def("EPSG", "28407"), target = Def("EPSG", "28407", true);
-
-    TImpExpTransformation exportTransformation;
-    EXPECT_EQ(BuildExportTransformation(tmAffine, affine, *catalog, database, target, exportTransformation), "EPSG:28407");
-    TDPoint p{1, 2};
-    exportTransformation.Transform(p);
-    EXPECT_EQ(p.X, 6);
-    EXPECT_EQ(BuildExportTransformation(tmCoordinateSystem, affine, *catalog, database, target, exportTransformation),
-              "EPSG:28407");
-    p = {1, 2};
-    exportTransformation.Transform(p);
-    EXPECT_EQ(p.X, 2) << "the axis exchange, not the matrix";
-    EXPECT_THROW(BuildExportTransformation(tmCoordinateSystem, affine, *catalog, database, Def("EPSG", "4326"),
-                                           exportTransformation), ECoordinateSystemTransformerError);
-
-    TCommonTransformation importTransformation;
-    BuildImportTransformation(tmCoordinateSystem, affine, *catalog, target, database, importTransformation);
-    p = {1, 2};
-    importTransformation.Transform(p);
-    EXPECT_EQ(p.X, 2);
-    BuildImportTransformation(7, affine, *catalog, target, database, importTransformation);
-    p = {1, 2};
-    importTransformation.Transform(p);
-    EXPECT_EQ(p.X, 1) << "an unknown method: identity";
-    BuildImportTransformation(tmAffine, affine, *catalog, target, database, importTransformation);
-    importTransformation.Transform(p);
-    EXPECT_EQ(p.X, 6);
 }

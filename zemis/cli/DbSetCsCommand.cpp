@@ -73,7 +73,9 @@ std::string NormalizeBoundingBox(const std::string& aText)
         double v;
         if (!Plankat::TryStrToFloat(word, v))
             throw std::invalid_argument("--bbox: \"" + word + "\" is not a number");
-        result += (count++ ? " " : "") + Plankat::FormatGeneral(v, 15);
+        if (count++)
+            result += ' ';
+        result += Plankat::FormatGeneral(v, 15);
     }
     if (count != 4)
         throw std::invalid_argument("--bbox needs four numbers: \"X1 Y1 X2 Y2\"");
