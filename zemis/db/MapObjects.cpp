@@ -112,7 +112,7 @@ public:
             CheckIndex("Вершина", i, vs.size());
             v = vs[size_t(i)];
         }
-        x = v.X, y = v.Y, c = v.C;
+        x = v.X, y = v.Y, c = v.Convexity;
     }
     void SetVertex(int i, double x, double y, double c) override
     {
@@ -370,21 +370,24 @@ private:
 // new objects not yet committed follow the stored ones.
 class TQueryImpl : public IZemisMapObjectsQuery {
 public:
-    TQueryImpl(TDbPtr aDb, TObjectFilter aFilter) : FDb(std::move(aDb)), F(std::move(aFilter))
+    TQueryImpl(TDbPtr aDb, TObjectFilter aFilter) : FDb(std::move(aDb)), FFilter(std::move(aFilter))
     {
-        for (auto& id : F.Ids) id = UpperCaseLatin(id);
-        auto has = [&](const std::string& anId) { return std::find(F.Ids.begin(), F.Ids.end(), anId) != F.Ids.end(); };
+        for (auto& id : FFilter.Ids) id = UpperCaseLatin(id);
+        auto has = [&](const std::string& anId) {
+            return std::find(FFilter.Ids.begin(), FFilter.Ids.end(), anId) != FFilter.Ids.end();
+        };
         for (auto& st : FDb->Objects().PendingNew()) {
             bool match = false;
-            switch (F.Kind) {
+            switch (FFilter.Kind) {
             case TObjectFilter::ofLayers: match = has(st->LayerId); break;
             case TObjectFilter::ofStyles:
                 for (auto& sh : st->Shapes) match = match || has(sh->StyleId);
                 break;
             case TObjectFilter::ofRect: {
                 TBounds b = ShapesBounds(st->Shapes);
-                match = !b.Empty && b.X1 <= F.Rect.X2 && b.X2 >= F.Rect.X1 && b.Y1 <= F.Rect.Y2 && b.Y2 >= F.Rect.Y1 &&
-                        (F.Ids.empty() || has(st->LayerId));
+                auto& r = FFilter.Rect;
+                match = !b.Empty && b.X1 <= r.X2 && b.X2 >= r.X1 && b.Y1 <= r.Y2 && b.Y2 >= r.Y1 &&
+                        (FFilter.Ids.empty() || has(st->LayerId));
                 break;
             }
             }
@@ -440,7 +443,7 @@ private:
             // The block's objects are held here so that fetching them again costs no database read;
             // the previous block is released only after the next one is read. Both lists keep
             // their storage.
-            FDb->Objects().ReadBlock(F, FLast, cBlock, FLast, FDone, FNext);
+            FDb->Objects().ReadBlock(FFilter, FLast, cBlock, FLast, FDone, FNext);
             FStates.swap(FNext);
             FNext.clear();
             for (auto& st : FStates)
@@ -448,7 +451,7 @@ private:
         }
     }
     TDbPtr FDb;
-    TObjectFilter F;
+    TObjectFilter FFilter;
     std::vector<int64_t> FBlock;
     std::vector<TStatePtr> FStates, FNext;
     size_t FPos = 0;

@@ -97,8 +97,9 @@ private:
 template <class TItf, class TAdded = TItf> class TChildList {
 public:
     using TOpen = std::function<std::shared_ptr<TAdded>(const TDbPtr&, const std::string&)>;
-    TChildList(TDbPtr aDb, const TKind& aKind, const char* aParentColumn, std::string aParentId, TOpen anOpen,
-               std::function<void(TZemisDatabase&, const std::string&)> aDelete)
+    using TDelete = std::function<void(TZemisDatabase&, const std::string&)>;
+    // aDelete may be left empty for a list that is never deleted from.
+    TChildList(TDbPtr aDb, const TKind& aKind, const char* aParentColumn, std::string aParentId, TOpen anOpen, TDelete aDelete = {})
         : FDb(std::move(aDb)), FKind(aKind), FParentColumn(aParentColumn), FParentId(std::move(aParentId)),
           FOpen(std::move(anOpen)), FDelete(std::move(aDelete))
     {
@@ -164,8 +165,60 @@ private:
     const char* FParentColumn;
     std::string FParentId;
     TOpen FOpen;
-    std::function<void(TZemisDatabase&, const std::string&)> FDelete;
+    TDelete FDelete;
 };
+
+// A host collection of the child rows of one parent, serving Count and Item. The arguments are
+// those of the list; TOpened is the interface rows are opened as, where it differs from TItem.
+template <class TCollection, class TItem, class TOpened = TItem> class TChildCollection : public TCollection {
+public:
+    template <class... TArgs> explicit TChildCollection(TArgs&&... aListArgs) : FList(std::forward<TArgs>(aListArgs)...) {}
+    int Count() override { return FList.Count(); }
+    ZPtr<TItem> Item(int anIndex) override { return FList.Item(anIndex); }
+
+protected:
+    TChildList<TItem, TOpened> FList;
+};
+
+// A child collection that also adds and deletes rows.
+template <class TCollection, class TItem> class TEditableChildCollection : public TChildCollection<TCollection, TItem> {
+public:
+    using TChildCollection<TCollection, TItem>::TChildCollection;
+    ZPtr<TItem> Add() override { return this->FList.Add(); }
+    void Delete(int anIndex) override { this->FList.Delete(anIndex); }
+};
+
+// Maps are added as vector maps.
+class TMapsImpl : public TChildCollection<IZemisMaps, IZemisMap, IZemisVectorMap> {
+public:
+    using TChildCollection::TChildCollection;
+    ZPtr<IZemisVectorMap> AddVectorMap() override { return FList.Add({{"kind", int64_t(1)}}); }
+    void Delete(int anIndex) override { FList.Delete(anIndex); }
+};
+
+using TSemTablesImpl = TEditableChildCollection<IZemisSemTables, IZemisSemTable>;
+using TStylesImpl = TEditableChildCollection<IZemisStyles, IZemisStyle>;
+using TLayersImpl = TEditableChildCollection<IZemisLayers, IZemisLayer>;
+using TRefBooksImpl = TEditableChildCollection<IZemisRefBooks, IZemisRefBook>;
+using TAreasImpl = TChildCollection<IZemisAreas, IZemisArea>;
+using TProjectsImpl = TChildCollection<IZemisProjects, IZemisProject>;
+
+ZPtr<IZemisSemTables> NewSemTables(const TDbPtr& aDb, const std::string& aLayerId)
+{
+    return std::make_shared<TSemTablesImpl>(aDb, kSemTable, "layer_id", aLayerId, OpenSemTable, &TZemisDatabase::DeleteSemTable);
+}
+ZPtr<IZemisStyles> NewStyles(const TDbPtr& aDb, const std::string& aLayerId)
+{
+    return std::make_shared<TStylesImpl>(aDb, kStyle, "layer_id", aLayerId, OpenStyle, &TZemisDatabase::DeleteStyle);
+}
+ZPtr<IZemisLayers> NewLayers(const TDbPtr& aDb, const std::string& aMapId)
+{
+    return std::make_shared<TLayersImpl>(aDb, kLayer, "map_id", aMapId, OpenLayer, &TZemisDatabase::DeleteLayer);
+}
+ZPtr<IZemisMaps> NewMaps(const TDbPtr& aDb, const std::string& anAreaId)
+{
+    return std::make_shared<TMapsImpl>(aDb, kMap, "area_id", anAreaId, OpenMap, &TZemisDatabase::DeleteMap);
+}
 
 // ---- semantic tables ----
 
@@ -176,44 +229,47 @@ using TFieldInfoList = std::vector<std::shared_ptr<TFieldInfoState>>;
 
 class TFieldInfoImpl : public IZemisSemFieldInfo {
 public:
-    TFieldInfoImpl(std::shared_ptr<TFieldInfoList> aList, std::shared_ptr<TFieldInfoState> anInfo) : L(std::move(aList)), I(std::move(anInfo)) {}
-    std::string FieldName() override { return I->FieldName; }
-    std::string Caption() override { return I->Caption; }
-    void SetCaption(const std::string& v) override { I->Caption = v; }
-    std::string RefBookID() override { return I->RefBookId; }
-    void SetRefBookID(const std::string& v) override { I->RefBookId = UpperCaseLatin(v); }
-    std::string RefBookKeyField() override { return I->RefBookKeyField; }
-    void SetRefBookKeyField(const std::string& v) override { I->RefBookKeyField = v; }
-    std::string RefBookDisplayFields() override { return I->RefBookDisplayFields; }
-    void SetRefBookDisplayFields(const std::string& v) override { I->RefBookDisplayFields = v; }
+    TFieldInfoImpl(std::shared_ptr<TFieldInfoList> aList, std::shared_ptr<TFieldInfoState> anInfo)
+        : FList(std::move(aList)), FInfo(std::move(anInfo))
+    {
+    }
+    std::string FieldName() override { return FInfo->FieldName; }
+    std::string Caption() override { return FInfo->Caption; }
+    void SetCaption(const std::string& v) override { FInfo->Caption = v; }
+    std::string RefBookID() override { return FInfo->RefBookId; }
+    void SetRefBookID(const std::string& v) override { FInfo->RefBookId = UpperCaseLatin(v); }
+    std::string RefBookKeyField() override { return FInfo->RefBookKeyField; }
+    void SetRefBookKeyField(const std::string& v) override { FInfo->RefBookKeyField = v; }
+    std::string RefBookDisplayFields() override { return FInfo->RefBookDisplayFields; }
+    void SetRefBookDisplayFields(const std::string& v) override { FInfo->RefBookDisplayFields = v; }
     int Index() override
     {
-        for (size_t i = 0; i < L->size(); ++i)
-            if ((*L)[i] == I) return int(i);
+        for (size_t i = 0; i < FList->size(); ++i)
+            if ((*FList)[i] == FInfo) return int(i);
         return -1;
     }
     void SetIndex(int v) override
     {
-        auto it = std::find(L->begin(), L->end(), I);
-        if (it == L->end()) throw EZemisHostError("Описание поля удалено из таблицы");
-        L->erase(it);
-        size_t pos = std::clamp<size_t>(size_t(std::max(v, 0)), 0, L->size());
-        L->insert(L->begin() + ptrdiff_t(pos), I);
+        auto it = std::find(FList->begin(), FList->end(), FInfo);
+        if (it == FList->end()) throw EZemisHostError("Описание поля удалено из таблицы");
+        FList->erase(it);
+        size_t pos = std::clamp<size_t>(size_t(std::max(v, 0)), 0, FList->size());
+        FList->insert(FList->begin() + ptrdiff_t(pos), FInfo);
     }
 
 private:
-    std::shared_ptr<TFieldInfoList> L;
-    std::shared_ptr<TFieldInfoState> I;
+    std::shared_ptr<TFieldInfoList> FList;
+    std::shared_ptr<TFieldInfoState> FInfo;
 };
 
 class TFieldInfosImpl : public IZemisSemFieldInfos {
 public:
-    explicit TFieldInfosImpl(std::shared_ptr<TFieldInfoList> aList) : L(std::move(aList)) {}
-    int Count() override { return int(L->size()); }
+    explicit TFieldInfosImpl(std::shared_ptr<TFieldInfoList> aList) : FList(std::move(aList)) {}
+    int Count() override { return int(FList->size()); }
     ZPtr<IZemisSemFieldInfo> Item(int i) override
     {
-        if (i < 0 || size_t(i) >= L->size()) throw EZemisHostError("Описание поля: индекс " + std::to_string(i) + " вне диапазона");
-        return std::make_shared<TFieldInfoImpl>(L, (*L)[size_t(i)]);
+        if (i < 0 || size_t(i) >= FList->size()) throw EZemisHostError("Описание поля: индекс " + std::to_string(i) + " вне диапазона");
+        return std::make_shared<TFieldInfoImpl>(FList, (*FList)[size_t(i)]);
     }
     ZPtr<IZemisSemFieldInfo> Add(const std::string& aField, const std::string& aCaption, const std::string& aRefBook,
                                  const std::string& aKey, const std::string& aDisplay) override
@@ -221,68 +277,68 @@ public:
         if (!IsIdentifier(aField)) throw EZemisHostError("Недопустимое имя поля \"" + aField + "\"");
         if (FindByFieldName(aField)) throw EZemisHostError("Описание поля \"" + aField + "\" уже есть в таблице");
         auto info = std::make_shared<TFieldInfoState>(TFieldInfoState{aField, aCaption, UpperCaseLatin(aRefBook), aKey, aDisplay});
-        L->push_back(info);
-        return std::make_shared<TFieldInfoImpl>(L, info);
+        FList->push_back(info);
+        return std::make_shared<TFieldInfoImpl>(FList, info);
     }
     ZPtr<IZemisSemFieldInfo> FindByFieldName(const std::string& aField) override
     {
-        for (auto& i : *L)
-            if (SameTextLatin(i->FieldName, aField)) return std::make_shared<TFieldInfoImpl>(L, i);
+        for (auto& i : *FList)
+            if (SameTextLatin(i->FieldName, aField)) return std::make_shared<TFieldInfoImpl>(FList, i);
         return nullptr;
     }
     void Delete(int i) override
     {
-        if (i < 0 || size_t(i) >= L->size()) throw EZemisHostError("Описание поля: индекс " + std::to_string(i) + " вне диапазона");
-        L->erase(L->begin() + i);
+        if (i < 0 || size_t(i) >= FList->size()) throw EZemisHostError("Описание поля: индекс " + std::to_string(i) + " вне диапазона");
+        FList->erase(FList->begin() + i);
     }
 
 private:
-    std::shared_ptr<TFieldInfoList> L;
+    std::shared_ptr<TFieldInfoList> FList;
 };
 
 class TSemTableImpl : public IZemisSemTable {
 public:
-    TSemTableImpl(const TDbPtr& aDb, const std::string& anId) : R(aDb, kSemTable, anId) { LoadInfos(); }
-    std::string ID() override { return R.Id(); }
-    std::string Name() override { return R.Text("name"); }
-    void SetName(const std::string& v) override { R.SetName(v); }
-    int LinkType() override { return R.Int("link_type"); }
+    TSemTableImpl(const TDbPtr& aDb, const std::string& anId) : FRecord(aDb, kSemTable, anId) { LoadInfos(); }
+    std::string ID() override { return FRecord.Id(); }
+    std::string Name() override { return FRecord.Text("name"); }
+    void SetName(const std::string& v) override { FRecord.SetName(v); }
+    int LinkType() override { return FRecord.Int("link_type"); }
     void SetLinkType(int v) override
     {
         if (v < 0) throw EZemisHostError("Недопустимый тип связи семантической таблицы: " + std::to_string(v));
-        R.Set("link_type", int64_t(v));
+        FRecord.Set("link_type", int64_t(v));
     }
-    std::string SemDbTableName() override { return R.Text("db_table"); }
+    std::string SemDbTableName() override { return FRecord.Text("db_table"); }
     void SetSemDbTableName(const std::string& v) override
     {
         if (!v.empty() && !IsValidTableName(v)) throw EZemisHostError("Недопустимое имя таблицы \"" + v + "\"");
-        R.Set("db_table", v);
+        FRecord.Set("db_table", v);
     }
     ZPtr<IZemisSemFieldInfos> FieldInfos() override { return std::make_shared<TFieldInfosImpl>(FInfos); }
     ZPtr<IZemisSemDbTable> SemDbTable() override
     {
         std::string name = SemDbTableName();
         if (name.empty()) throw EZemisHostError("У семантической таблицы \"" + Name() + "\" не задана таблица базы данных");
-        return OpenSemDbTable(R.DbPtr(), name);
+        return OpenSemDbTable(FRecord.DbPtr(), name);
     }
     void Update() override
     {
-        TNestedTransaction tx(R.Db());
-        R.Save();
-        auto& c = R.Db().Conn();
-        c.Cached("DELETE FROM sem_field_infos WHERE table_id = ?").Bind(1, R.Id()).Exec();
+        TNestedTransaction tx(FRecord.Db());
+        FRecord.Save();
+        auto& c = FRecord.Db().Conn();
+        c.Cached("DELETE FROM sem_field_infos WHERE table_id = ?").Bind(1, FRecord.Id()).Exec();
         int ord = 0;
         for (auto& i : *FInfos)
             c.Cached("INSERT INTO sem_field_infos(table_id, ord, field_name, caption, refbook_id, refbook_key_field, "
                      "refbook_display_fields) VALUES(?, ?, ?, ?, ?, ?, ?)")
-                .Bind(1, R.Id()).Bind(2, ord++).Bind(3, i->FieldName).Bind(4, i->Caption).Bind(5, i->RefBookId)
+                .Bind(1, FRecord.Id()).Bind(2, ord++).Bind(3, i->FieldName).Bind(4, i->Caption).Bind(5, i->RefBookId)
                 .Bind(6, i->RefBookKeyField).Bind(7, i->RefBookDisplayFields).Exec();
         tx.Commit();
-        R.Db().SchemaChanged();
+        FRecord.Db().SchemaChanged();
     }
     void DropChanges() override
     {
-        R.Load();
+        FRecord.Load();
         LoadInfos();
     }
 
@@ -290,53 +346,38 @@ private:
     void LoadInfos()
     {
         FInfos = std::make_shared<TFieldInfoList>();
-        auto& s = R.Db().Conn().Cached("SELECT field_name, caption, refbook_id, refbook_key_field, refbook_display_fields "
+        auto& s = FRecord.Db().Conn().Cached("SELECT field_name, caption, refbook_id, refbook_key_field, refbook_display_fields "
                                        "FROM sem_field_infos WHERE table_id = ? ORDER BY ord");
-        s.Bind(1, R.Id());
+        s.Bind(1, FRecord.Id());
         while (s.Step())
             FInfos->push_back(std::make_shared<TFieldInfoState>(TFieldInfoState{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)}));
         s.Reset();
     }
-    TRecord R;
+    TRecord FRecord;
     std::shared_ptr<TFieldInfoList> FInfos;
-};
-
-class TSemTablesImpl : public IZemisSemTables {
-public:
-    TSemTablesImpl(const TDbPtr& aDb, const std::string& aLayerId)
-        : L(aDb, kSemTable, "layer_id", aLayerId, OpenSemTable, [](TZemisDatabase& d, const std::string& id) { d.DeleteSemTable(id); })
-    {
-    }
-    int Count() override { return L.Count(); }
-    ZPtr<IZemisSemTable> Item(int i) override { return L.Item(i); }
-    ZPtr<IZemisSemTable> Add() override { return L.Add(); }
-    void Delete(int i) override { L.Delete(i); }
-
-private:
-    TChildList<IZemisSemTable> L;
 };
 
 // ---- styles, layers, maps, areas ----
 
 class TStyleImpl : public IZemisStyle {
 public:
-    TStyleImpl(const TDbPtr& aDb, const std::string& anId) : R(aDb, kStyle, anId) {}
-    std::string ID() override { return R.Id(); }
-    std::string Name() override { return R.Text("name"); }
-    void SetName(const std::string& v) override { R.SetName(v); }
-    ZPtr<IZemisLayer> Layer() override { return OpenLayer(R.DbPtr(), R.Text("layer_id")); }
-    int MinPoints() override { return R.Int("min_points"); }
+    TStyleImpl(const TDbPtr& aDb, const std::string& anId) : FRecord(aDb, kStyle, anId) {}
+    std::string ID() override { return FRecord.Id(); }
+    std::string Name() override { return FRecord.Text("name"); }
+    void SetName(const std::string& v) override { FRecord.SetName(v); }
+    ZPtr<IZemisLayer> Layer() override { return OpenLayer(FRecord.DbPtr(), FRecord.Text("layer_id")); }
+    int MinPoints() override { return FRecord.Int("min_points"); }
     void SetMinPoints(int v) override { SetCount("min_points", v); }
-    int MaxPoints() override { return R.Int("max_points"); }
+    int MaxPoints() override { return FRecord.Int("max_points"); }
     void SetMaxPoints(int v) override { SetCount("max_points", v); }
-    int CreationStart() override { return R.Int("creation_start"); }
+    int CreationStart() override { return FRecord.Int("creation_start"); }
     void SetCreationStart(int v) override { SetCount("creation_start", v); }
-    int CreationClosing() override { return R.Int("creation_closing"); }
+    int CreationClosing() override { return FRecord.Int("creation_closing"); }
     void SetCreationClosing(int v) override { SetCount("creation_closing", v); }
     ZPtr<IZemisPainters> Painters() override
     {
         if (!FPainters) {
-            auto v = R.Get("painters");
+            auto v = FRecord.Get("painters");
             FPainters = v.Kind() == TZemisVariant::vkString && !v.String().empty() ? PaintersFromBytes(v.String()) : NewPainters();
         }
         return FPainters;
@@ -345,12 +386,12 @@ public:
     {
         if (MaxPoints() != 0 && MaxPoints() < MinPoints())
             throw EZemisHostError("Стиль \"" + Name() + "\": наибольшее число точек меньше наименьшего");
-        if (FPainters) R.Set("painters", PaintersToBytes(FPainters));
-        R.Save();
+        if (FPainters) FRecord.Set("painters", PaintersToBytes(FPainters));
+        FRecord.Save();
     }
     void DropChanges() override
     {
-        R.Load();
+        FRecord.Load();
         FPainters.reset();
     }
 
@@ -358,202 +399,146 @@ private:
     void SetCount(const char* c, int v)
     {
         if (v < 0) throw EZemisHostError("Недопустимое значение параметра стиля: " + std::to_string(v));
-        R.Set(c, int64_t(v));
+        FRecord.Set(c, int64_t(v));
     }
-    TRecord R;
+    TRecord FRecord;
     ZPtr<IZemisPainters> FPainters;
-};
-
-class TStylesImpl : public IZemisStyles {
-public:
-    TStylesImpl(const TDbPtr& aDb, const std::string& aLayerId)
-        : L(aDb, kStyle, "layer_id", aLayerId, OpenStyle, [](TZemisDatabase& d, const std::string& id) { d.DeleteStyle(id); })
-    {
-    }
-    int Count() override { return L.Count(); }
-    ZPtr<IZemisStyle> Item(int i) override { return L.Item(i); }
-    ZPtr<IZemisStyle> Add() override { return L.Add(); }
-    void Delete(int i) override { L.Delete(i); }
-
-private:
-    TChildList<IZemisStyle> L;
 };
 
 class TLayerImpl : public IZemisLayer {
 public:
-    TLayerImpl(const TDbPtr& aDb, const std::string& anId) : R(aDb, kLayer, anId) {}
-    std::string ID() override { return R.Id(); }
-    std::string Name() override { return R.Text("name"); }
-    void SetName(const std::string& v) override { R.SetName(v); }
-    ZPtr<IZemisMap> Map() override { return OpenMap(R.DbPtr(), R.Text("map_id")); }
-    ZPtr<IZemisStyles> Styles() override { return std::make_shared<TStylesImpl>(R.DbPtr(), R.Id()); }
-    ZPtr<IZemisSemTables> SemTables() override { return std::make_shared<TSemTablesImpl>(R.DbPtr(), R.Id()); }
-    void Update() override { R.Save(); }
-    void DropChanges() override { R.Load(); }
+    TLayerImpl(const TDbPtr& aDb, const std::string& anId) : FRecord(aDb, kLayer, anId) {}
+    std::string ID() override { return FRecord.Id(); }
+    std::string Name() override { return FRecord.Text("name"); }
+    void SetName(const std::string& v) override { FRecord.SetName(v); }
+    ZPtr<IZemisMap> Map() override { return OpenMap(FRecord.DbPtr(), FRecord.Text("map_id")); }
+    ZPtr<IZemisStyles> Styles() override { return NewStyles(FRecord.DbPtr(), FRecord.Id()); }
+    ZPtr<IZemisSemTables> SemTables() override { return NewSemTables(FRecord.DbPtr(), FRecord.Id()); }
+    void Update() override { FRecord.Save(); }
+    void DropChanges() override { FRecord.Load(); }
 
 private:
-    TRecord R;
-};
-
-class TLayersImpl : public IZemisLayers {
-public:
-    TLayersImpl(const TDbPtr& aDb, const std::string& aMapId)
-        : L(aDb, kLayer, "map_id", aMapId, OpenLayer, [](TZemisDatabase& d, const std::string& id) { d.DeleteLayer(id); })
-    {
-    }
-    int Count() override { return L.Count(); }
-    ZPtr<IZemisLayer> Item(int i) override { return L.Item(i); }
-    ZPtr<IZemisLayer> Add() override { return L.Add(); }
-    void Delete(int i) override { L.Delete(i); }
-
-private:
-    TChildList<IZemisLayer> L;
+    TRecord FRecord;
 };
 
 class TMapImpl : public IZemisVectorMap {
 public:
-    TMapImpl(const TDbPtr& aDb, const std::string& anId) : R(aDb, kMap, anId) {}
-    std::string ID() override { return R.Id(); }
-    std::string Name() override { return R.Text("name"); }
-    void SetName(const std::string& v) override { R.SetName(v); }
-    ZPtr<IZemisArea> Area() override { return OpenArea(R.DbPtr(), R.Text("area_id")); }
-    void Update() override { R.Save(); }
-    void DropChanges() override { R.Load(); }
-    ZPtr<IZemisLayers> Layers() override { return std::make_shared<TLayersImpl>(R.DbPtr(), R.Id()); }
+    TMapImpl(const TDbPtr& aDb, const std::string& anId) : FRecord(aDb, kMap, anId) {}
+    std::string ID() override { return FRecord.Id(); }
+    std::string Name() override { return FRecord.Text("name"); }
+    void SetName(const std::string& v) override { FRecord.SetName(v); }
+    ZPtr<IZemisArea> Area() override { return OpenArea(FRecord.DbPtr(), FRecord.Text("area_id")); }
+    void Update() override { FRecord.Save(); }
+    void DropChanges() override { FRecord.Load(); }
+    ZPtr<IZemisLayers> Layers() override { return NewLayers(FRecord.DbPtr(), FRecord.Id()); }
 
 private:
-    TRecord R;
-};
-
-class TMapsImpl : public IZemisMaps {
-public:
-    TMapsImpl(const TDbPtr& aDb, const std::string& anAreaId)
-        : L(aDb, kMap, "area_id", anAreaId, OpenMap, [](TZemisDatabase& d, const std::string& id) { d.DeleteMap(id); })
-    {
-    }
-    int Count() override { return L.Count(); }
-    ZPtr<IZemisMap> Item(int i) override { return L.Item(i); }
-    ZPtr<IZemisVectorMap> AddVectorMap() override { return L.Add({{"kind", int64_t(1)}}); }
-    void Delete(int i) override { L.Delete(i); }
-
-private:
-    TChildList<IZemisMap, IZemisVectorMap> L;
+    TRecord FRecord;
 };
 
 class TAreaImpl : public IZemisArea {
 public:
-    TAreaImpl(const TDbPtr& aDb, const std::string& anId) : R(aDb, kArea, anId) {}
-    std::string ID() override { return R.Id(); }
-    std::string Name() override { return R.Text("name"); }
-    void SetName(const std::string& v) override { R.SetName(v); }
-    ZPtr<IZemisMaps> Maps() override { return std::make_shared<TMapsImpl>(R.DbPtr(), R.Id()); }
-    void Update() override { R.Save(); }
+    TAreaImpl(const TDbPtr& aDb, const std::string& anId) : FRecord(aDb, kArea, anId) {}
+    std::string ID() override { return FRecord.Id(); }
+    std::string Name() override { return FRecord.Text("name"); }
+    void SetName(const std::string& v) override { FRecord.SetName(v); }
+    ZPtr<IZemisMaps> Maps() override { return NewMaps(FRecord.DbPtr(), FRecord.Id()); }
+    void Update() override { FRecord.Save(); }
 
 private:
-    TRecord R;
+    TRecord FRecord;
 };
 
 // ---- reference books ----
 
 class TRefBookImpl : public IZemisRefBook {
 public:
-    TRefBookImpl(const TDbPtr& aDb, const std::string& anId) : R(aDb, kRefBook, anId) {}
-    std::string ID() override { return R.Id(); }
-    std::string Name() override { return R.Text("name"); }
-    void SetName(const std::string& v) override { R.SetName(v); }
-    std::string SemDbTableName() override { return R.Text("db_table"); }
+    TRefBookImpl(const TDbPtr& aDb, const std::string& anId) : FRecord(aDb, kRefBook, anId) {}
+    std::string ID() override { return FRecord.Id(); }
+    std::string Name() override { return FRecord.Text("name"); }
+    void SetName(const std::string& v) override { FRecord.SetName(v); }
+    std::string SemDbTableName() override { return FRecord.Text("db_table"); }
     void SetSemDbTableName(const std::string& v) override
     {
         if (!v.empty() && !IsValidTableName(v)) throw EZemisHostError("Недопустимое имя таблицы \"" + v + "\"");
-        R.Set("db_table", v);
+        FRecord.Set("db_table", v);
     }
     ZPtr<IZemisSemDbTable> SemDbTable() override
     {
         std::string name = SemDbTableName();
         if (name.empty()) throw EZemisHostError("У справочника \"" + Name() + "\" не задана таблица базы данных");
-        return OpenSemDbTable(R.DbPtr(), name);
+        return OpenSemDbTable(FRecord.DbPtr(), name);
     }
-    void Update() override { R.Save(); }
-    void DropChanges() override { R.Load(); }
+    void Update() override { FRecord.Save(); }
+    void DropChanges() override { FRecord.Load(); }
 
 private:
-    TRecord R;
-};
-
-class TRefBooksImpl : public IZemisRefBooks {
-public:
-    explicit TRefBooksImpl(const TDbPtr& aDb)
-        : L(aDb, kRefBook, nullptr, "", OpenRefBook, [](TZemisDatabase& d, const std::string& id) { d.DeleteRefBook(id); })
-    {
-    }
-    int Count() override { return L.Count(); }
-    ZPtr<IZemisRefBook> Item(int i) override { return L.Item(i); }
-    ZPtr<IZemisRefBook> Add() override { return L.Add(); }
-    void Delete(int i) override { L.Delete(i); }
-
-private:
-    TChildList<IZemisRefBook> L;
+    TRecord FRecord;
 };
 
 // ---- projects ----
 
 class TContentsImpl : public IZemisProjectContents {
 public:
-    explicit TContentsImpl(std::shared_ptr<std::vector<std::string>> aMaps, TDbPtr aDb) : M(std::move(aMaps)), FDb(std::move(aDb)) {}
-    int Count() override { return int(M->size()); }
+    explicit TContentsImpl(std::shared_ptr<std::vector<std::string>> aMaps, TDbPtr aDb)
+        : FMaps(std::move(aMaps)), FDb(std::move(aDb))
+    {
+    }
+    int Count() override { return int(FMaps->size()); }
     std::string Item(int i) override
     {
-        if (i < 0 || size_t(i) >= M->size()) throw EZemisHostError("Содержание проекта: индекс " + std::to_string(i) + " вне диапазона");
-        return (*M)[size_t(i)];
+        if (i < 0 || size_t(i) >= FMaps->size()) throw EZemisHostError("Содержание проекта: индекс " + std::to_string(i) + " вне диапазона");
+        return (*FMaps)[size_t(i)];
     }
     bool Contains(const std::string& anId) override
     {
-        return std::find(M->begin(), M->end(), UpperCaseLatin(anId)) != M->end();
+        return std::find(FMaps->begin(), FMaps->end(), UpperCaseLatin(anId)) != FMaps->end();
     }
     void Add(const std::string& anId) override
     {
         std::string id = UpperCaseLatin(anId);
         if (!FDb->RowExists("maps", id)) TZemisDatabase::NotFound("Карта", anId);
-        if (!Contains(id)) M->push_back(id);
+        if (!Contains(id)) FMaps->push_back(id);
     }
     void Remove(const std::string& anId) override
     {
-        auto it = std::find(M->begin(), M->end(), UpperCaseLatin(anId));
-        if (it != M->end()) M->erase(it);
+        auto it = std::find(FMaps->begin(), FMaps->end(), UpperCaseLatin(anId));
+        if (it != FMaps->end()) FMaps->erase(it);
     }
 
 private:
-    std::shared_ptr<std::vector<std::string>> M;
+    std::shared_ptr<std::vector<std::string>> FMaps;
     TDbPtr FDb;
 };
 
 class TProjectImpl : public IZemisProject {
 public:
-    TProjectImpl(const TDbPtr& aDb, const std::string& anId) : R(aDb, kProject, anId) { LoadContents(); }
-    std::string ID() override { return R.Id(); }
-    std::string Name() override { return R.Text("name"); }
-    void SetName(const std::string& v) override { R.SetName(v); }
+    TProjectImpl(const TDbPtr& aDb, const std::string& anId) : FRecord(aDb, kProject, anId) { LoadContents(); }
+    std::string ID() override { return FRecord.Id(); }
+    std::string Name() override { return FRecord.Text("name"); }
+    void SetName(const std::string& v) override { FRecord.SetName(v); }
     ZPtr<IZemisArea> Area() override
     {
-        std::string area = R.Text("area_id");
-        return area.empty() ? nullptr : OpenArea(R.DbPtr(), area);
+        std::string area = FRecord.Text("area_id");
+        return area.empty() ? nullptr : OpenArea(FRecord.DbPtr(), area);
     }
-    ZPtr<IZemisProjectContents> Contents() override { return std::make_shared<TContentsImpl>(FMaps, R.DbPtr()); }
+    ZPtr<IZemisProjectContents> Contents() override { return std::make_shared<TContentsImpl>(FMaps, FRecord.DbPtr()); }
     void Update() override
     {
-        TNestedTransaction tx(R.Db());
-        R.Save();
-        auto& c = R.Db().Conn();
-        c.Cached("DELETE FROM project_contents WHERE project_id = ?").Bind(1, R.Id()).Exec();
+        TNestedTransaction tx(FRecord.Db());
+        FRecord.Save();
+        auto& c = FRecord.Db().Conn();
+        c.Cached("DELETE FROM project_contents WHERE project_id = ?").Bind(1, FRecord.Id()).Exec();
         int ord = 0;
         for (auto& m : *FMaps)
-            if (R.Db().RowExists("maps", m))
-                c.Cached("INSERT INTO project_contents(project_id, map_id, ord) VALUES(?, ?, ?)").Bind(1, R.Id()).Bind(2, m).Bind(3, ord++).Exec();
+            if (FRecord.Db().RowExists("maps", m))
+                c.Cached("INSERT INTO project_contents(project_id, map_id, ord) VALUES(?, ?, ?)")
+                    .Bind(1, FRecord.Id()).Bind(2, m).Bind(3, ord++).Exec();
         tx.Commit();
     }
     void DropChanges() override
     {
-        R.Load();
+        FRecord.Load();
         LoadContents();
     }
 
@@ -561,33 +546,13 @@ private:
     void LoadContents()
     {
         FMaps = std::make_shared<std::vector<std::string>>();
-        auto& s = R.Db().Conn().Cached("SELECT map_id FROM project_contents WHERE project_id = ? ORDER BY ord");
-        s.Bind(1, R.Id());
+        auto& s = FRecord.Db().Conn().Cached("SELECT map_id FROM project_contents WHERE project_id = ? ORDER BY ord");
+        s.Bind(1, FRecord.Id());
         while (s.Step()) FMaps->push_back(s.Text(0));
         s.Reset();
     }
-    TRecord R;
+    TRecord FRecord;
     std::shared_ptr<std::vector<std::string>> FMaps;
-};
-
-class TAreasImpl : public IZemisAreas {
-public:
-    explicit TAreasImpl(const TDbPtr& aDb) : L(aDb, kArea, nullptr, "", OpenArea, [](TZemisDatabase&, const std::string&) {}) {}
-    int Count() override { return L.Count(); }
-    ZPtr<IZemisArea> Item(int i) override { return L.Item(i); }
-
-private:
-    TChildList<IZemisArea> L;
-};
-
-class TProjectsImpl : public IZemisProjects {
-public:
-    explicit TProjectsImpl(const TDbPtr& aDb) : L(aDb, kProject, nullptr, "", OpenProject, [](TZemisDatabase&, const std::string&) {}) {}
-    int Count() override { return L.Count(); }
-    ZPtr<IZemisProject> Item(int i) override { return L.Item(i); }
-
-private:
-    TChildList<IZemisProject> L;
 };
 
 } // namespace
@@ -600,8 +565,14 @@ std::shared_ptr<IZemisSemTable> OpenSemTable(const TDbPtr& aDb, const std::strin
 std::shared_ptr<IZemisRefBook> OpenRefBook(const TDbPtr& aDb, const std::string& anId) { return std::make_shared<TRefBookImpl>(aDb, anId); }
 std::shared_ptr<IZemisProject> OpenProject(const TDbPtr& aDb, const std::string& anId) { return std::make_shared<TProjectImpl>(aDb, anId); }
 
-std::shared_ptr<IZemisAreas> NewAreas(const TDbPtr& aDb) { return std::make_shared<TAreasImpl>(aDb); }
-std::shared_ptr<IZemisProjects> NewProjects(const TDbPtr& aDb) { return std::make_shared<TProjectsImpl>(aDb); }
-std::shared_ptr<IZemisRefBooks> NewRefBooks(const TDbPtr& aDb) { return std::make_shared<TRefBooksImpl>(aDb); }
+std::shared_ptr<IZemisAreas> NewAreas(const TDbPtr& aDb) { return std::make_shared<TAreasImpl>(aDb, kArea, nullptr, "", OpenArea); }
+std::shared_ptr<IZemisProjects> NewProjects(const TDbPtr& aDb)
+{
+    return std::make_shared<TProjectsImpl>(aDb, kProject, nullptr, "", OpenProject);
+}
+std::shared_ptr<IZemisRefBooks> NewRefBooks(const TDbPtr& aDb)
+{
+    return std::make_shared<TRefBooksImpl>(aDb, kRefBook, nullptr, "", OpenRefBook, &TZemisDatabase::DeleteRefBook);
+}
 
 } // namespace Zemis

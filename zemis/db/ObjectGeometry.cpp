@@ -93,9 +93,9 @@ TBounds PartBounds(const TPartData& aPart)
     auto& v = aPart.Vertices;
     for (size_t i = 0; i < v.size(); ++i) {
         b.Add(v[i].X, v[i].Y);
-        if (v[i].C != 0) {
-            if (i > 0) AddArc(b, v[i - 1], v[i], v[i].C);
-            else if (aPart.Closed && v.size() > 1) AddArc(b, v.back(), v[0], v[0].C);
+        if (v[i].Convexity != 0) {
+            if (i > 0) AddArc(b, v[i - 1], v[i], v[i].Convexity);
+            else if (aPart.Closed && v.size() > 1) AddArc(b, v.back(), v[0], v[0].Convexity);
         }
     }
     return b;
@@ -132,21 +132,21 @@ template <class T> void Put(std::string& s, T v)
 }
 
 struct TReader {
-    std::string_view S;
+    std::string_view Data;
     size_t Pos = 0;
     template <class T> T Get()
     {
-        if (Pos + sizeof(T) > S.size()) throw Plankat::EZemisHostError("Повреждены данные геометрии объекта");
+        if (Pos + sizeof(T) > Data.size()) throw Plankat::EZemisHostError("Повреждены данные геометрии объекта");
         T v;
-        std::memcpy(&v, S.data() + Pos, sizeof(T));
+        std::memcpy(&v, Data.data() + Pos, sizeof(T));
         Pos += sizeof(T);
         return v;
     }
-    size_t Left() const { return S.size() - Pos; }
+    size_t Left() const { return Data.size() - Pos; }
     std::string_view Bytes(size_t n)
     {
-        if (Pos + n > S.size()) throw Plankat::EZemisHostError("Повреждены данные геометрии объекта");
-        std::string_view r = S.substr(Pos, n);
+        if (Pos + n > Data.size()) throw Plankat::EZemisHostError("Повреждены данные геометрии объекта");
+        std::string_view r = Data.substr(Pos, n);
         Pos += n;
         return r;
     }

@@ -11,7 +11,7 @@
 namespace Zemis {
 
 struct TVertex {
-    double X = 0, Y = 0, C = 0;
+    double X = 0, Y = 0, Convexity = 0;
 };
 
 struct TPartData {

@@ -85,27 +85,31 @@ public:
     {
         char buf[sizeof(T)];
         std::memcpy(buf, &v, sizeof(T));
-        S.append(buf, sizeof(T));
+        FBytes.append(buf, sizeof(T));
     }
     void Str(const std::string& s)
     {
         Put<uint32_t>(uint32_t(s.size()));
-        S += s;
+        FBytes += s;
     }
     void Pen(const TPenData& p) { Put(p.Width), Put(p.Color), Put(p.Style), Put(p.ViewScale); }
     void Brush(const TBrushData& b) { Put(b.Color), Put(b.Style); }
-    std::string S;
+    void Raw(const char* aData, size_t aSize) { FBytes.append(aData, aSize); }
+    const std::string& Bytes() const { return FBytes; }
+
+private:
+    std::string FBytes;
 };
 
 class TReader {
 public:
-    explicit TReader(const std::string& s) : S(s) {}
+    explicit TReader(const std::string& s) : FBytes(s) {}
     template <class T> T Get()
     {
-        if (P + sizeof(T) > S.size()) Bad();
+        if (FPos + sizeof(T) > FBytes.size()) Bad();
         T v;
-        std::memcpy(&v, S.data() + P, sizeof(T));
-        P += sizeof(T);
+        std::memcpy(&v, FBytes.data() + FPos, sizeof(T));
+        FPos += sizeof(T);
         return v;
     }
     double Num()
@@ -123,25 +127,25 @@ public:
     std::string Str()
     {
         uint32_t n = Get<uint32_t>();
-        if (n > S.size() - P) Bad();
-        std::string r = S.substr(P, n);
-        P += n;
+        if (n > FBytes.size() - FPos) Bad();
+        std::string r = FBytes.substr(FPos, n);
+        FPos += n;
         return r;
     }
     uint32_t Count(size_t aMinItemSize)
     {
         uint32_t n = Get<uint32_t>();
-        if (size_t(n) * aMinItemSize > S.size() - P) Bad();
+        if (size_t(n) * aMinItemSize > FBytes.size() - FPos) Bad();
         return n;
     }
     TPenData Pen() { return {Num(), Get<uint32_t>(), Get<int32_t>(), Num()}; }
     TBrushData Brush() { return {Get<uint32_t>(), Get<int32_t>()}; }
-    bool AtEnd() const { return P == S.size(); }
+    bool AtEnd() const { return FPos == FBytes.size(); }
     [[noreturn]] static void Bad() { throw EZemisHostError("Данные не являются набором методов отображения"); }
 
 private:
-    const std::string& S;
-    size_t P = 0;
+    const std::string& FBytes;
+    size_t FPos = 0;
 };
 
 void WritePainter(TWriter& w, const TPainterData& p)
@@ -202,11 +206,11 @@ std::shared_ptr<TPainterData> ReadPainter(TReader& r)
 std::string ListToBytes(const TPainterList& aList)
 {
     TWriter w;
-    w.S.append(cMagic, 4);
+    w.Raw(cMagic, 4);
     w.Put(cVersion);
     w.Put<uint32_t>(uint32_t(aList.size()));
     for (auto& p : aList) WritePainter(w, *p);
-    return w.S;
+    return w.Bytes();
 }
 
 TPainterList ListFromBytes(const std::string& aBytes)
@@ -228,15 +232,15 @@ template <class T> std::shared_ptr<T> Part(const std::shared_ptr<void>& anOwner,
 
 class TPenImpl : public IZemisPen {
 public:
-    explicit TPenImpl(std::shared_ptr<TPenData> p) : P(std::move(p)) {}
-    double Width() override { return P->Width; }
-    void SetWidth(double v) override { P->Width = Finite(v); }
-    uint32_t Color() override { return P->Color; }
-    void SetColor(uint32_t v) override { P->Color = v; }
-    int Style() override { return P->Style; }
-    void SetStyle(int v) override { P->Style = v; }
-    double ViewScale() override { return P->ViewScale; }
-    void SetViewScale(double v) override { P->ViewScale = Finite(v); }
+    explicit TPenImpl(std::shared_ptr<TPenData> p) : FPen(std::move(p)) {}
+    double Width() override { return FPen->Width; }
+    void SetWidth(double v) override { FPen->Width = Finite(v); }
+    uint32_t Color() override { return FPen->Color; }
+    void SetColor(uint32_t v) override { FPen->Color = v; }
+    int Style() override { return FPen->Style; }
+    void SetStyle(int v) override { FPen->Style = v; }
+    double ViewScale() override { return FPen->ViewScale; }
+    void SetViewScale(double v) override { FPen->ViewScale = Finite(v); }
     static double Finite(double v)
     {
         if (!std::isfinite(v)) throw EZemisHostError("Значение не является конечным числом");
@@ -244,58 +248,58 @@ public:
     }
 
 private:
-    std::shared_ptr<TPenData> P;
+    std::shared_ptr<TPenData> FPen;
 };
 
 class TBrushImpl : public IZemisBrush {
 public:
-    explicit TBrushImpl(std::shared_ptr<TBrushData> b) : B(std::move(b)) {}
-    uint32_t Color() override { return B->Color; }
-    void SetColor(uint32_t v) override { B->Color = v; }
-    int Style() override { return B->Style; }
-    void SetStyle(int v) override { B->Style = v; }
+    explicit TBrushImpl(std::shared_ptr<TBrushData> b) : FBrush(std::move(b)) {}
+    uint32_t Color() override { return FBrush->Color; }
+    void SetColor(uint32_t v) override { FBrush->Color = v; }
+    int Style() override { return FBrush->Style; }
+    void SetStyle(int v) override { FBrush->Style = v; }
 
 private:
-    std::shared_ptr<TBrushData> B;
+    std::shared_ptr<TBrushData> FBrush;
 };
 
 class TFontImpl : public IZemisFont {
 public:
-    explicit TFontImpl(std::shared_ptr<TFontData> f) : F(std::move(f)) {}
-    std::string Name() override { return F->Name; }
-    void SetName(const std::string& v) override { F->Name = v; }
-    double Size() override { return F->Size; }
-    void SetSize(double v) override { F->Size = TPenImpl::Finite(v); }
-    uint32_t Color() override { return F->Color; }
-    void SetColor(uint32_t v) override { F->Color = v; }
-    double ViewScale() override { return F->ViewScale; }
-    void SetViewScale(double v) override { F->ViewScale = TPenImpl::Finite(v); }
+    explicit TFontImpl(std::shared_ptr<TFontData> f) : FFont(std::move(f)) {}
+    std::string Name() override { return FFont->Name; }
+    void SetName(const std::string& v) override { FFont->Name = v; }
+    double Size() override { return FFont->Size; }
+    void SetSize(double v) override { FFont->Size = TPenImpl::Finite(v); }
+    uint32_t Color() override { return FFont->Color; }
+    void SetColor(uint32_t v) override { FFont->Color = v; }
+    double ViewScale() override { return FFont->ViewScale; }
+    void SetViewScale(double v) override { FFont->ViewScale = TPenImpl::Finite(v); }
 
 private:
-    std::shared_ptr<TFontData> F;
+    std::shared_ptr<TFontData> FFont;
 };
 
 template <class TItf> class TFigureBase : public TItf {
 public:
-    explicit TFigureBase(std::shared_ptr<TFigureData> f) : F(std::move(f)) {}
-    int Kind() override { return F->Kind; }
-    std::string Name() override { return F->Name; }
-    void SetName(const std::string& v) override { F->Name = v; }
-    bool Visible() override { return F->Visible; }
-    void SetVisible(bool v) override { F->Visible = v; }
-    double Left() override { return F->Left; }
-    void SetLeft(double v) override { F->Left = TPenImpl::Finite(v); }
-    double Top() override { return F->Top; }
-    void SetTop(double v) override { F->Top = TPenImpl::Finite(v); }
-    double Width() override { return F->Width; }
-    void SetWidth(double v) override { F->Width = TPenImpl::Finite(v); }
-    double Height() override { return F->Height; }
-    void SetHeight(double v) override { F->Height = TPenImpl::Finite(v); }
-    ZPtr<IZemisPen> Pen() override { return std::make_shared<TPenImpl>(Part(F, &F->Pen)); }
-    ZPtr<IZemisBrush> Brush() override { return std::make_shared<TBrushImpl>(Part(F, &F->Brush)); }
+    explicit TFigureBase(std::shared_ptr<TFigureData> f) : FFigure(std::move(f)) {}
+    int Kind() override { return FFigure->Kind; }
+    std::string Name() override { return FFigure->Name; }
+    void SetName(const std::string& v) override { FFigure->Name = v; }
+    bool Visible() override { return FFigure->Visible; }
+    void SetVisible(bool v) override { FFigure->Visible = v; }
+    double Left() override { return FFigure->Left; }
+    void SetLeft(double v) override { FFigure->Left = TPenImpl::Finite(v); }
+    double Top() override { return FFigure->Top; }
+    void SetTop(double v) override { FFigure->Top = TPenImpl::Finite(v); }
+    double Width() override { return FFigure->Width; }
+    void SetWidth(double v) override { FFigure->Width = TPenImpl::Finite(v); }
+    double Height() override { return FFigure->Height; }
+    void SetHeight(double v) override { FFigure->Height = TPenImpl::Finite(v); }
+    ZPtr<IZemisPen> Pen() override { return std::make_shared<TPenImpl>(Part(FFigure, &FFigure->Pen)); }
+    ZPtr<IZemisBrush> Brush() override { return std::make_shared<TBrushImpl>(Part(FFigure, &FFigure->Brush)); }
 
 protected:
-    std::shared_ptr<TFigureData> F;
+    std::shared_ptr<TFigureData> FFigure;
 };
 
 class TFigureImpl : public TFigureBase<IZemisPictureFigure> {
@@ -314,22 +318,22 @@ public:
         ss << in.rdbuf();
         std::string bytes = ss.str();
         if (!IsImage(bytes)) throw EZemisHostError("Файл \"" + aFileName + "\" не является изображением (PNG, JPEG, GIF, BMP)");
-        F->Image = std::move(bytes);
+        FFigure->Image = std::move(bytes);
     }
-    std::string ImageData() override { return F->Image; }
+    std::string ImageData() override { return FFigure->Image; }
     void SetImageData(const std::string& b) override
     {
         if (!b.empty() && !IsImage(b)) throw EZemisHostError("Данные не являются изображением (PNG, JPEG, GIF, BMP)");
-        F->Image = b;
+        FFigure->Image = b;
     }
-    bool Stretch() override { return F->Stretch; }
-    void SetStretch(bool v) override { F->Stretch = v; }
-    bool Proportional() override { return F->Proportional; }
-    void SetProportional(bool v) override { F->Proportional = v; }
-    bool Center() override { return F->Center; }
-    void SetCenter(bool v) override { F->Center = v; }
-    bool Transparent() override { return F->Transparent; }
-    void SetTransparent(bool v) override { F->Transparent = v; }
+    bool Stretch() override { return FFigure->Stretch; }
+    void SetStretch(bool v) override { FFigure->Stretch = v; }
+    bool Proportional() override { return FFigure->Proportional; }
+    void SetProportional(bool v) override { FFigure->Proportional = v; }
+    bool Center() override { return FFigure->Center; }
+    void SetCenter(bool v) override { FFigure->Center = v; }
+    bool Transparent() override { return FFigure->Transparent; }
+    void SetTransparent(bool v) override { FFigure->Transparent = v; }
 };
 
 ZPtr<IZemisPictureFigure> MakeFigure(std::shared_ptr<TFigureData> f)
@@ -340,80 +344,83 @@ ZPtr<IZemisPictureFigure> MakeFigure(std::shared_ptr<TFigureData> f)
 
 class TFiguresImpl : public IZemisPictureFigures {
 public:
-    TFiguresImpl(std::shared_ptr<void> anOwner, std::vector<std::shared_ptr<TFigureData>>* aList) : O(std::move(anOwner)), L(aList) {}
-    int Count() override { return int(L->size()); }
-    ZPtr<IZemisPictureFigure> Item(int i) override { return MakeFigure((*L)[Check(i)]); }
+    TFiguresImpl(std::shared_ptr<void> anOwner, std::vector<std::shared_ptr<TFigureData>>* aList)
+        : FOwner(std::move(anOwner)), FFigures(aList)
+    {
+    }
+    int Count() override { return int(FFigures->size()); }
+    ZPtr<IZemisPictureFigure> Item(int i) override { return MakeFigure((*FFigures)[Check(i)]); }
     ZPtr<IZemisPictureFigure> Add(int aKind) override
     {
         CheckKind(aKind);
         auto f = std::make_shared<TFigureData>();
         f->Kind = aKind;
-        L->push_back(f);
+        FFigures->push_back(f);
         return MakeFigure(f);
     }
-    void Delete(int i) override { L->erase(L->begin() + ptrdiff_t(Check(i))); }
-    void Clear() override { L->clear(); }
+    void Delete(int i) override { FFigures->erase(FFigures->begin() + ptrdiff_t(Check(i))); }
+    void Clear() override { FFigures->clear(); }
 
 private:
     size_t Check(int i)
     {
-        if (i < 0 || size_t(i) >= L->size()) throw EZemisHostError("Фигура: индекс " + std::to_string(i) + " вне диапазона");
+        if (i < 0 || size_t(i) >= FFigures->size()) throw EZemisHostError("Фигура: индекс " + std::to_string(i) + " вне диапазона");
         return size_t(i);
     }
-    std::shared_ptr<void> O;
-    std::vector<std::shared_ptr<TFigureData>>* L;
+    std::shared_ptr<void> FOwner;
+    std::vector<std::shared_ptr<TFigureData>>* FFigures;
 };
 
 class TPictureImpl : public IZemisPicture {
 public:
-    explicit TPictureImpl(std::shared_ptr<TPictureData> p) : P(std::move(p)) {}
-    double X1() override { return P->X1; }
-    void SetX1(double v) override { P->X1 = TPenImpl::Finite(v); }
-    double Y1() override { return P->Y1; }
-    void SetY1(double v) override { P->Y1 = TPenImpl::Finite(v); }
-    double X2() override { return P->X2; }
-    void SetX2(double v) override { P->X2 = TPenImpl::Finite(v); }
-    double Y2() override { return P->Y2; }
-    void SetY2(double v) override { P->Y2 = TPenImpl::Finite(v); }
-    ZPtr<IZemisPictureFigures> Figures() override { return std::make_shared<TFiguresImpl>(P, &P->Figures); }
+    explicit TPictureImpl(std::shared_ptr<TPictureData> p) : FPicture(std::move(p)) {}
+    double X1() override { return FPicture->X1; }
+    void SetX1(double v) override { FPicture->X1 = TPenImpl::Finite(v); }
+    double Y1() override { return FPicture->Y1; }
+    void SetY1(double v) override { FPicture->Y1 = TPenImpl::Finite(v); }
+    double X2() override { return FPicture->X2; }
+    void SetX2(double v) override { FPicture->X2 = TPenImpl::Finite(v); }
+    double Y2() override { return FPicture->Y2; }
+    void SetY2(double v) override { FPicture->Y2 = TPenImpl::Finite(v); }
+    ZPtr<IZemisPictureFigures> Figures() override { return std::make_shared<TFiguresImpl>(FPicture, &FPicture->Figures); }
 
 private:
-    std::shared_ptr<TPictureData> P;
+    std::shared_ptr<TPictureData> FPicture;
 };
 
 template <class TItf> class TPainterBase : public TItf {
 public:
-    explicit TPainterBase(std::shared_ptr<TPainterData> p) : P(std::move(p)) {}
-    int PainterType() override { return P->Type; }
-    std::string Comment() override { return P->Comment; }
-    void SetComment(const std::string& v) override { P->Comment = v; }
-    std::shared_ptr<TPainterData> Data() const { return P; }
+    explicit TPainterBase(std::shared_ptr<TPainterData> p) : FPainter(std::move(p)) {}
+    int PainterType() override { return FPainter->Type; }
+    std::string Comment() override { return FPainter->Comment; }
+    void SetComment(const std::string& v) override { FPainter->Comment = v; }
+    std::shared_ptr<TPainterData> Data() const { return FPainter; }
 
 protected:
-    std::shared_ptr<TPainterData> P;
+    std::shared_ptr<TPainterData> FPainter;
 };
 
 class TStandardPainterImpl : public TPainterBase<IZemisStandardPainter> {
 public:
     using TPainterBase::TPainterBase;
-    ZPtr<IZemisPen> Pen() override { return std::make_shared<TPenImpl>(Part(P, &P->Pen)); }
-    ZPtr<IZemisBrush> Brush() override { return std::make_shared<TBrushImpl>(Part(P, &P->Brush)); }
+    ZPtr<IZemisPen> Pen() override { return std::make_shared<TPenImpl>(Part(FPainter, &FPainter->Pen)); }
+    ZPtr<IZemisBrush> Brush() override { return std::make_shared<TBrushImpl>(Part(FPainter, &FPainter->Brush)); }
 };
 
 class TTextPainterImpl : public TPainterBase<IZemisTextPainter> {
 public:
     using TPainterBase::TPainterBase;
-    ZPtr<IZemisFont> Font() override { return std::make_shared<TFontImpl>(Part(P, &P->Font)); }
+    ZPtr<IZemisFont> Font() override { return std::make_shared<TFontImpl>(Part(FPainter, &FPainter->Font)); }
 };
 
 class TSymbolPainterImpl : public TPainterBase<IZemisSymbolPainter> {
 public:
     using TPainterBase::TPainterBase;
-    int PaintMethod() override { return P->PaintMethod; }
-    void SetPaintMethod(int v) override { P->PaintMethod = v; }
-    double PictureZoomScale() override { return P->PictureZoomScale; }
-    void SetPictureZoomScale(double v) override { P->PictureZoomScale = TPenImpl::Finite(v); }
-    ZPtr<IZemisPicture> Picture() override { return std::make_shared<TPictureImpl>(Part(P, &P->Picture)); }
+    int PaintMethod() override { return FPainter->PaintMethod; }
+    void SetPaintMethod(int v) override { FPainter->PaintMethod = v; }
+    double PictureZoomScale() override { return FPainter->PictureZoomScale; }
+    void SetPictureZoomScale(double v) override { FPainter->PictureZoomScale = TPenImpl::Finite(v); }
+    ZPtr<IZemisPicture> Picture() override { return std::make_shared<TPictureImpl>(Part(FPainter, &FPainter->Picture)); }
 };
 
 ZPtr<IZemisPainter> MakePainter(std::shared_ptr<TPainterData> p)
@@ -427,36 +434,34 @@ ZPtr<IZemisPainter> MakePainter(std::shared_ptr<TPainterData> p)
 
 class TPaintersImpl : public IZemisPainters {
 public:
-    TPainterList L;
-
-    int Count() override { return int(L.size()); }
-    ZPtr<IZemisPainter> Item(int i) override { return MakePainter(L[Check(i)]); }
+    explicit TPaintersImpl(TPainterList aList = {}) : FList(std::move(aList)) {}
+    const TPainterList& List() const { return FList; }
+    int Count() override { return int(FList.size()); }
+    ZPtr<IZemisPainter> Item(int i) override { return MakePainter(FList[Check(i)]); }
     ZPtr<IZemisPainter> Add(int aType) override
     {
         if (aType < ptStandard || aType > ptSymbol) throw EZemisHostError("Неизвестный тип метода отображения: " + std::to_string(aType));
         auto p = std::make_shared<TPainterData>();
         p->Type = aType;
-        L.push_back(p);
+        FList.push_back(p);
         return MakePainter(p);
     }
-    void Delete(int i) override { L.erase(L.begin() + ptrdiff_t(Check(i))); }
-    void Clear() override { L.clear(); }
+    void Delete(int i) override { FList.erase(FList.begin() + ptrdiff_t(Check(i))); }
+    void Clear() override { FList.clear(); }
     void AddFrom(const ZPtr<IZemisPainters>& aPainters) override
     {
         if (!aPainters) return;
         auto copy = ListFromBytes(PaintersToBytes(aPainters));
-        L.insert(L.end(), copy.begin(), copy.end());
+        FList.insert(FList.end(), copy.begin(), copy.end());
     }
     ZPtr<IZemisPainters> Clone() override
     {
-        auto r = std::make_shared<TPaintersImpl>();
-        r->L = ListFromBytes(ListToBytes(L));
-        return r;
+        return std::make_shared<TPaintersImpl>(ListFromBytes(ListToBytes(FList)));
     }
     std::string ToString(int aFormat) override
     {
         CheckFormat(aFormat);
-        return Base64Encode(ListToBytes(L));
+        return Base64Encode(ListToBytes(FList));
     }
     bool TryParseFromString(const std::string& aText, int aFormat) override
     {
@@ -464,7 +469,7 @@ public:
         std::string bytes;
         if (!Base64Decode(aText, bytes)) return false;
         try {
-            L = ListFromBytes(bytes);
+            FList = ListFromBytes(bytes);
         } catch (const EZemisHostError&) {
             return false;
         }
@@ -478,9 +483,10 @@ private:
     }
     size_t Check(int i)
     {
-        if (i < 0 || size_t(i) >= L.size()) throw EZemisHostError("Метод отображения: индекс " + std::to_string(i) + " вне диапазона");
+        if (i < 0 || size_t(i) >= FList.size()) throw EZemisHostError("Метод отображения: индекс " + std::to_string(i) + " вне диапазона");
         return size_t(i);
     }
+    TPainterList FList;
 };
 
 } // namespace
@@ -489,7 +495,7 @@ std::shared_ptr<IZemisPainters> NewPainters() { return std::make_shared<TPainter
 
 std::string PaintersToBytes(const std::shared_ptr<IZemisPainters>& aPainters)
 {
-    if (auto own = std::dynamic_pointer_cast<TPaintersImpl>(aPainters)) return ListToBytes(own->L);
+    if (auto own = std::dynamic_pointer_cast<TPaintersImpl>(aPainters)) return ListToBytes(own->List());
     // A collection of another origin is copied through its own serialisation.
     std::string bytes;
     if (!Base64Decode(aPainters->ToString(pfBinary), bytes)) TReader::Bad();
@@ -498,9 +504,7 @@ std::string PaintersToBytes(const std::shared_ptr<IZemisPainters>& aPainters)
 
 std::shared_ptr<IZemisPainters> PaintersFromBytes(const std::string& aBytes)
 {
-    auto r = std::make_shared<TPaintersImpl>();
-    r->L = ListFromBytes(aBytes);
-    return r;
+    return std::make_shared<TPaintersImpl>(ListFromBytes(aBytes));
 }
 
 std::string Base64Encode(const std::string& aBytes)

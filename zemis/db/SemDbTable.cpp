@@ -68,93 +68,93 @@ void LoadTable(TZemisDatabase& aDb, TTableState& t, std::string aName)
 
 class TFieldImpl : public IZemisSemDbField {
 public:
-    TFieldImpl(std::shared_ptr<TTableState> t, std::shared_ptr<TFieldState> f) : T(std::move(t)), F(std::move(f)) {}
-    std::string Name() override { return F->Def.Name; }
-    int DataType() override { return F->Def.DataType; }
+    TFieldImpl(std::shared_ptr<TTableState> t, std::shared_ptr<TFieldState> f) : FTable(std::move(t)), FField(std::move(f)) {}
+    std::string Name() override { return FField->Def.Name; }
+    int DataType() override { return FField->Def.DataType; }
     void SetDataType(int v) override
     {
         if (v != 0 && !IsKnownFieldType(v)) throw EZemisHostError("Неизвестный тип данных поля: " + std::to_string(v));
-        F->Def.DataType = v;
+        FField->Def.DataType = v;
     }
-    int DataSize() override { return F->Def.DataSize; }
+    int DataSize() override { return FField->Def.DataSize; }
     void SetDataSize(int v) override
     {
         if (v < 0) throw EZemisHostError("Размер поля не может быть отрицательным");
-        F->Def.DataSize = v;
+        FField->Def.DataSize = v;
     }
-    int Flags() override { return F->Def.Flags; }
-    void SetFlags(int v) override { F->Def.Flags = v; }
-    int Precision() override { return F->Def.Precision; }
-    void SetPrecision(int v) override { F->Def.Precision = v; }
-    int Index() override { return T->PositionOf(F.get()); }
-    void SetIndex(int v) override { MoveTo(T->Fields, F.get(), v); }
+    int Flags() override { return FField->Def.Flags; }
+    void SetFlags(int v) override { FField->Def.Flags = v; }
+    int Precision() override { return FField->Def.Precision; }
+    void SetPrecision(int v) override { FField->Def.Precision = v; }
+    int Index() override { return FTable->PositionOf(FField.get()); }
+    void SetIndex(int v) override { MoveTo(FTable->Fields, FField.get(), v); }
 
 private:
-    std::shared_ptr<TTableState> T;
-    std::shared_ptr<TFieldState> F;
+    std::shared_ptr<TTableState> FTable;
+    std::shared_ptr<TFieldState> FField;
 };
 
 class TFieldsImpl : public IZemisSemDbFields {
 public:
-    explicit TFieldsImpl(std::shared_ptr<TTableState> t) : T(std::move(t)) {}
-    int Count() override { return int(T->Fields.size()); }
+    explicit TFieldsImpl(std::shared_ptr<TTableState> t) : FTable(std::move(t)) {}
+    int Count() override { return int(FTable->Fields.size()); }
     ZPtr<IZemisSemDbField> Item(int i) override
     {
-        if (i < 0 || size_t(i) >= T->Fields.size()) throw EZemisHostError("Поле: индекс " + std::to_string(i) + " вне диапазона");
-        return std::make_shared<TFieldImpl>(T, T->Fields[size_t(i)]);
+        if (i < 0 || size_t(i) >= FTable->Fields.size()) throw EZemisHostError("Поле: индекс " + std::to_string(i) + " вне диапазона");
+        return std::make_shared<TFieldImpl>(FTable, FTable->Fields[size_t(i)]);
     }
     ZPtr<IZemisSemDbField> Find(const std::string& aName) override
     {
-        for (auto& f : T->Fields)
-            if (SameTextLatin(f->Def.Name, aName)) return std::make_shared<TFieldImpl>(T, f);
+        for (auto& f : FTable->Fields)
+            if (SameTextLatin(f->Def.Name, aName)) return std::make_shared<TFieldImpl>(FTable, f);
         return nullptr;
     }
     ZPtr<IZemisSemDbField> Add(const std::string& aName, int aType, int aSize, int aFlags, int aPrecision) override
     {
         if (!IsIdentifier(aName) || SameTextLatin(aName, "_rowid"))
             throw EZemisHostError("Недопустимое имя поля \"" + aName + "\"");
-        if (Find(aName)) throw EZemisHostError("Поле \"" + aName + "\" уже есть в таблице \"" + T->Name + "\"");
+        if (Find(aName)) throw EZemisHostError("Поле \"" + aName + "\" уже есть в таблице \"" + FTable->Name + "\"");
         if (aType != 0 && !IsKnownFieldType(aType)) throw EZemisHostError("Неизвестный тип данных поля: " + std::to_string(aType));
         if (aSize < 0) throw EZemisHostError("Размер поля не может быть отрицательным");
         auto f = std::make_shared<TFieldState>(TFieldState{{aName, aType, aSize, aFlags, aPrecision}, false});
-        T->Fields.push_back(f);
-        return std::make_shared<TFieldImpl>(T, f);
+        FTable->Fields.push_back(f);
+        return std::make_shared<TFieldImpl>(FTable, f);
     }
     void Delete(int i) override
     {
-        if (i < 0 || size_t(i) >= T->Fields.size()) throw EZemisHostError("Поле: индекс " + std::to_string(i) + " вне диапазона");
-        if (T->Fields[size_t(i)]->Stored) T->DroppedFields.push_back(T->Fields[size_t(i)]->Def.Name);
-        T->Fields.erase(T->Fields.begin() + i);
+        if (i < 0 || size_t(i) >= FTable->Fields.size()) throw EZemisHostError("Поле: индекс " + std::to_string(i) + " вне диапазона");
+        if (FTable->Fields[size_t(i)]->Stored) FTable->DroppedFields.push_back(FTable->Fields[size_t(i)]->Def.Name);
+        FTable->Fields.erase(FTable->Fields.begin() + i);
     }
 
 private:
-    std::shared_ptr<TTableState> T;
+    std::shared_ptr<TTableState> FTable;
 };
 
 class TIndexImpl : public IZemisSemDbIndex {
 public:
-    explicit TIndexImpl(std::shared_ptr<TIndexState> i) : I(std::move(i)) {}
-    std::string Name() override { return I->Name; }
-    std::string Fields() override { return I->Fields; }
-    int Flags() override { return I->Flags; }
+    explicit TIndexImpl(std::shared_ptr<TIndexState> i) : FIndex(std::move(i)) {}
+    std::string Name() override { return FIndex->Name; }
+    std::string Fields() override { return FIndex->Fields; }
+    int Flags() override { return FIndex->Flags; }
 
 private:
-    std::shared_ptr<TIndexState> I;
+    std::shared_ptr<TIndexState> FIndex;
 };
 
 class TIndexesImpl : public IZemisSemDbIndexes {
 public:
-    explicit TIndexesImpl(std::shared_ptr<TTableState> t) : T(std::move(t)) {}
-    int Count() override { return int(T->Indexes.size()); }
+    explicit TIndexesImpl(std::shared_ptr<TTableState> t) : FTable(std::move(t)) {}
+    int Count() override { return int(FTable->Indexes.size()); }
     ZPtr<IZemisSemDbIndex> Item(int i) override
     {
-        if (i < 0 || size_t(i) >= T->Indexes.size()) throw EZemisHostError("Индекс: номер " + std::to_string(i) + " вне диапазона");
-        return std::make_shared<TIndexImpl>(T->Indexes[size_t(i)]);
+        if (i < 0 || size_t(i) >= FTable->Indexes.size()) throw EZemisHostError("Индекс: номер " + std::to_string(i) + " вне диапазона");
+        return std::make_shared<TIndexImpl>(FTable->Indexes[size_t(i)]);
     }
     ZPtr<IZemisSemDbIndex> Add(const std::string& aName, const std::string& aFields, int aFlags) override
     {
         if (!aName.empty() && !IsIdentifier(aName)) throw EZemisHostError("Недопустимое имя индекса \"" + aName + "\"");
-        for (auto& i : T->Indexes)
+        for (auto& i : FTable->Indexes)
             if (SameTextLatin(i->Name, aName)) throw EZemisHostError("Индекс \"" + aName + "\" уже есть в таблице");
         auto names = Split(aFields, ',');
         if (names.empty()) throw EZemisHostError("Индекс без полей");
@@ -165,48 +165,48 @@ public:
             joined += (joined.empty() ? "" : ",") + t;
         }
         auto ix = std::make_shared<TIndexState>(TIndexState{aName, joined, aFlags});
-        T->Indexes.push_back(ix);
-        T->IndexesChanged = true;
+        FTable->Indexes.push_back(ix);
+        FTable->IndexesChanged = true;
         return std::make_shared<TIndexImpl>(ix);
     }
     void Delete(int i) override
     {
-        if (i < 0 || size_t(i) >= T->Indexes.size()) throw EZemisHostError("Индекс: номер " + std::to_string(i) + " вне диапазона");
-        T->Indexes.erase(T->Indexes.begin() + i);
-        T->IndexesChanged = true;
+        if (i < 0 || size_t(i) >= FTable->Indexes.size()) throw EZemisHostError("Индекс: номер " + std::to_string(i) + " вне диапазона");
+        FTable->Indexes.erase(FTable->Indexes.begin() + i);
+        FTable->IndexesChanged = true;
     }
 
 private:
-    std::shared_ptr<TTableState> T;
+    std::shared_ptr<TTableState> FTable;
 };
 
 class TSemDbTableImpl : public IZemisSemDbTable {
 public:
-    TSemDbTableImpl(TDbPtr aDb, const std::string& aName) : FDb(std::move(aDb)), T(std::make_shared<TTableState>())
+    TSemDbTableImpl(TDbPtr aDb, const std::string& aName) : FDb(std::move(aDb)), FTable(std::make_shared<TTableState>())
     {
-        if (FDb->DbTableExists(aName)) LoadTable(*FDb, *T, aName);
-        else T->Name = aName;
+        if (FDb->DbTableExists(aName)) LoadTable(*FDb, *FTable, aName);
+        else FTable->Name = aName;
     }
-    std::string TableName() override { return T->Name; }
+    std::string TableName() override { return FTable->Name; }
     void SetTableName(const std::string& aValue) override
     {
         std::string v = Trim(aValue);
-        if (v.empty() && !T->Name.empty()) return; // an empty name keeps the current one
+        if (v.empty() && !FTable->Name.empty()) return; // an empty name keeps the current one
         if (!IsValidTableName(v)) throw EZemisHostError("Недопустимое имя таблицы \"" + aValue + "\"");
-        T->Name = v;
+        FTable->Name = v;
     }
-    ZPtr<IZemisSemDbFields> Fields() override { return std::make_shared<TFieldsImpl>(T); }
-    ZPtr<IZemisSemDbIndexes> Indexes() override { return std::make_shared<TIndexesImpl>(T); }
+    ZPtr<IZemisSemDbFields> Fields() override { return std::make_shared<TFieldsImpl>(FTable); }
+    ZPtr<IZemisSemDbIndexes> Indexes() override { return std::make_shared<TIndexesImpl>(FTable); }
     void Update() override;
     void DropChanges() override
     {
-        if (!T->StoredName.empty()) LoadTable(*FDb, *T, T->StoredName);
-        else *T = TTableState{T->Name, "", {}, {}, {}, false};
+        if (!FTable->StoredName.empty()) LoadTable(*FDb, *FTable, FTable->StoredName);
+        else *FTable = TTableState{FTable->Name, "", {}, {}, {}, false};
     }
     int64_t RecordCount() override
     {
         RequireStored();
-        auto& s = FDb->Conn().Cached("SELECT COUNT(*) FROM " + TZemisDatabase::SqlTableName(T->StoredName));
+        auto& s = FDb->Conn().Cached("SELECT COUNT(*) FROM " + TZemisDatabase::SqlTableName(FTable->StoredName));
         s.Step();
         int64_t r = s.Int(0);
         s.Reset();
@@ -218,75 +218,77 @@ public:
 private:
     void RequireStored()
     {
-        if (T->StoredName.empty()) throw EZemisHostError("Таблица \"" + T->Name + "\" ещё не сохранена в базе данных");
+        if (FTable->StoredName.empty()) throw EZemisHostError("Таблица \"" + FTable->Name + "\" ещё не сохранена в базе данных");
     }
-    std::vector<TFieldDef> StoredFields() { return FDb->LoadFields(T->StoredName); }
+    std::vector<TFieldDef> StoredFields() { return FDb->LoadFields(FTable->StoredName); }
     TDbPtr FDb;
-    std::shared_ptr<TTableState> T;
+    std::shared_ptr<TTableState> FTable;
 };
 
 void TSemDbTableImpl::Update()
 {
     auto& c = FDb->Conn();
-    if (!IsValidTableName(T->Name)) throw EZemisHostError("Недопустимое имя таблицы \"" + T->Name + "\"");
-    bool renamed = !T->StoredName.empty() && !SameTextLatin(T->StoredName, T->Name);
-    if ((T->StoredName.empty() || renamed) && FDb->DbTableExists(T->Name))
-        throw EZemisHostError("Таблица \"" + T->Name + "\" уже есть в базе данных");
-    for (auto& i : T->Indexes)
+    if (!IsValidTableName(FTable->Name)) throw EZemisHostError("Недопустимое имя таблицы \"" + FTable->Name + "\"");
+    bool renamed = !FTable->StoredName.empty() && !SameTextLatin(FTable->StoredName, FTable->Name);
+    if ((FTable->StoredName.empty() || renamed) && FDb->DbTableExists(FTable->Name))
+        throw EZemisHostError("Таблица \"" + FTable->Name + "\" уже есть в базе данных");
+    for (auto& i : FTable->Indexes)
         for (auto& n : Split(i->Fields, ','))
-            if (std::none_of(T->Fields.begin(), T->Fields.end(), [&](auto& f) { return SameTextLatin(f->Def.Name, n); }))
-                throw EZemisHostError("Поле \"" + n + "\" индекса не найдено в таблице \"" + T->Name + "\"");
-    std::string sqlName = TZemisDatabase::SqlTableName(T->Name);
+            if (std::none_of(FTable->Fields.begin(), FTable->Fields.end(), [&](auto& f) { return SameTextLatin(f->Def.Name, n); }))
+                throw EZemisHostError("Поле \"" + n + "\" индекса не найдено в таблице \"" + FTable->Name + "\"");
+    std::string sqlName = TZemisDatabase::SqlTableName(FTable->Name);
     TNestedTransaction tx(*FDb);
     // Indexes are dropped first and created again after the columns are in place.
     auto& oldIx = c.Cached("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND name LIKE 'ix$%'");
-    oldIx.Bind(1, "sem$" + UpperCaseLatin(T->StoredName.empty() ? T->Name : T->StoredName));
+    oldIx.Bind(1, "sem$" + UpperCaseLatin(FTable->StoredName.empty() ? FTable->Name : FTable->StoredName));
     std::vector<std::string> drop;
     while (oldIx.Step()) drop.push_back(oldIx.Text(0));
     oldIx.Reset();
     for (auto& d : drop) c.Exec("DROP INDEX " + QuoteIdent(d));
-    if (T->StoredName.empty()) {
+    if (FTable->StoredName.empty()) {
         std::string sql = "CREATE TABLE " + sqlName + "(\"_rowid\" INTEGER PRIMARY KEY";
-        for (auto& f : T->Fields) sql += ", " + QuoteIdent(f->Def.Name) + " " + SqlColumnType(f->Def.DataType);
+        for (auto& f : FTable->Fields) sql += ", " + QuoteIdent(f->Def.Name) + " " + SqlColumnType(f->Def.DataType);
         c.Exec(sql + ")");
-        c.Cached("INSERT INTO db_tables(name) VALUES(?)").Bind(1, T->Name).Exec();
+        c.Cached("INSERT INTO db_tables(name) VALUES(?)").Bind(1, FTable->Name).Exec();
     } else {
         if (renamed) {
-            c.Exec("ALTER TABLE " + TZemisDatabase::SqlTableName(T->StoredName) + " RENAME TO " + sqlName);
-            c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, T->Name).Bind(2, T->StoredName).Exec();
-            c.Cached("UPDATE sem_tables SET db_table = ? WHERE db_table = ? COLLATE NOCASE").Bind(1, T->Name).Bind(2, T->StoredName).Exec();
-            c.Cached("UPDATE refbooks SET db_table = ? WHERE db_table = ? COLLATE NOCASE").Bind(1, T->Name).Bind(2, T->StoredName).Exec();
-        } else if (T->StoredName != T->Name) {
-            c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, T->Name).Bind(2, T->StoredName).Exec();
+            c.Exec("ALTER TABLE " + TZemisDatabase::SqlTableName(FTable->StoredName) + " RENAME TO " + sqlName);
+            c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
+            c.Cached("UPDATE sem_tables SET db_table = ? WHERE db_table = ? COLLATE NOCASE")
+                .Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
+            c.Cached("UPDATE refbooks SET db_table = ? WHERE db_table = ? COLLATE NOCASE")
+                .Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
+        } else if (FTable->StoredName != FTable->Name) {
+            c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
         }
-        for (auto& d : T->DroppedFields) c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d));
-        for (auto& f : T->Fields)
+        for (auto& d : FTable->DroppedFields) c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d));
+        for (auto& f : FTable->Fields)
             if (!f->Stored)
                 c.Exec("ALTER TABLE " + sqlName + " ADD COLUMN " + QuoteIdent(f->Def.Name) + " " + SqlColumnType(f->Def.DataType));
     }
-    c.Cached("DELETE FROM db_fields WHERE table_name = ?").Bind(1, T->Name).Exec();
+    c.Cached("DELETE FROM db_fields WHERE table_name = ?").Bind(1, FTable->Name).Exec();
     int ord = 0;
-    for (auto& f : T->Fields)
+    for (auto& f : FTable->Fields)
         c.Cached("INSERT INTO db_fields(table_name, ord, name, data_type, data_size, flags, precision) VALUES(?, ?, ?, ?, ?, ?, ?)")
-            .Bind(1, T->Name).Bind(2, ord++).Bind(3, f->Def.Name).Bind(4, f->Def.DataType).Bind(5, f->Def.DataSize)
+            .Bind(1, FTable->Name).Bind(2, ord++).Bind(3, f->Def.Name).Bind(4, f->Def.DataType).Bind(5, f->Def.DataSize)
             .Bind(6, f->Def.Flags).Bind(7, f->Def.Precision).Exec();
-    c.Cached("DELETE FROM db_indexes WHERE table_name = ?").Bind(1, T->Name).Exec();
+    c.Cached("DELETE FROM db_indexes WHERE table_name = ?").Bind(1, FTable->Name).Exec();
     ord = 0;
-    for (auto& i : T->Indexes) {
+    for (auto& i : FTable->Indexes) {
         std::string cols;
         for (auto& n : Split(i->Fields, ',')) cols += (cols.empty() ? "" : ", ") + QuoteIdent(Trim(n));
-        std::string name = "ix$" + UpperCaseLatin(T->Name) + "$" + (i->Name.empty() ? std::to_string(ord) : i->Name);
+        std::string name = "ix$" + UpperCaseLatin(FTable->Name) + "$" + (i->Name.empty() ? std::to_string(ord) : i->Name);
         bool unique = (i->Flags & 3) != 0;
         c.Exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteIdent(name) + " ON " + sqlName + "(" + cols + ")");
         c.Cached("INSERT INTO db_indexes(table_name, ord, name, fields, flags) VALUES(?, ?, ?, ?, ?)")
-            .Bind(1, T->Name).Bind(2, ord++).Bind(3, i->Name).Bind(4, i->Fields).Bind(5, i->Flags).Exec();
+            .Bind(1, FTable->Name).Bind(2, ord++).Bind(3, i->Name).Bind(4, i->Fields).Bind(5, i->Flags).Exec();
     }
     tx.Commit();
     FDb->SchemaChanged();
-    for (auto& f : T->Fields) f->Stored = true;
-    T->DroppedFields.clear();
-    T->StoredName = T->Name;
-    T->IndexesChanged = false;
+    for (auto& f : FTable->Fields) f->Stored = true;
+    FTable->DroppedFields.clear();
+    FTable->StoredName = FTable->Name;
+    FTable->IndexesChanged = false;
 }
 
 void TSemDbTableImpl::DeleteData(const std::string& aCondition, const std::vector<TZemisVariant>& aParams)
@@ -294,7 +296,7 @@ void TSemDbTableImpl::DeleteData(const std::string& aCondition, const std::vecto
     RequireStored();
     auto fields = StoredFields();
     std::string where = RebuildCondition(aCondition, fields, aParams.size());
-    std::string sql = "DELETE FROM " + TZemisDatabase::SqlTableName(T->StoredName) + (where.empty() ? "" : " WHERE " + where);
+    std::string sql = "DELETE FROM " + TZemisDatabase::SqlTableName(FTable->StoredName) + (where.empty() ? "" : " WHERE " + where);
     TSqliteStatement s(FDb->Conn(), sql);
     for (size_t i = 0; i < aParams.size(); ++i) s.BindVariant(int(i + 1), aParams[i]);
     s.Exec();
@@ -309,7 +311,7 @@ void TSemDbTableImpl::InsertData(const std::string& aFields, const std::string& 
         std::string name = Trim(n);
         if (!IsIdentifier(name)) throw EZemisHostError("Недопустимое имя поля \"" + name + "\"");
         auto it = std::find_if(fields.begin(), fields.end(), [&](auto& f) { return SameTextLatin(f.Name, name); });
-        if (it == fields.end()) throw EZemisHostError("Поле \"" + name + "\" не найдено в таблице \"" + T->Name + "\"");
+        if (it == fields.end()) throw EZemisHostError("Поле \"" + name + "\" не найдено в таблице \"" + FTable->Name + "\"");
         targets.push_back(&*it);
     }
     auto values = Split(aValues, ',');
@@ -325,7 +327,8 @@ void TSemDbTableImpl::InsertData(const std::string& aFields, const std::string& 
         cols += (cols.empty() ? "" : ", ") + QuoteIdent(f->Name);
         marks += marks.empty() ? "?" : ", ?";
     }
-    auto& s = FDb->Conn().Cached("INSERT INTO " + TZemisDatabase::SqlTableName(T->StoredName) + "(" + cols + ") VALUES(" + marks + ")");
+    auto& s =
+        FDb->Conn().Cached("INSERT INTO " + TZemisDatabase::SqlTableName(FTable->StoredName) + "(" + cols + ") VALUES(" + marks + ")");
     for (size_t i = 0; i < targets.size(); ++i) s.BindVariant(int(i + 1), ConvertForField(aParams[i], *targets[i]));
     s.Exec();
 }

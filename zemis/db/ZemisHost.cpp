@@ -116,54 +116,57 @@ void SetViewVisible(TZemisDatabase& aDb, const std::string& aProject, const std:
 
 template <class TItf> class TViewBase : public TItf {
 public:
-    TViewBase(TStatePtr aState, std::string aProject, std::string anId) : S(std::move(aState)), P(std::move(aProject)), Id(std::move(anId)) {}
-    bool Visible() override { return ViewVisible(*S->Db, P, Id); }
+    TViewBase(TStatePtr aState, std::string aProject, std::string anId)
+        : FState(std::move(aState)), FProject(std::move(aProject)), FId(std::move(anId))
+    {
+    }
+    bool Visible() override { return ViewVisible(*FState->Db, FProject, FId); }
     void SetVisible(bool v) override
     {
-        SetViewVisible(*S->Db, P, Id, v);
-        ++S->Windows.InvalidateCount;
+        SetViewVisible(*FState->Db, FProject, FId, v);
+        ++FState->Windows.InvalidateCount;
     }
 
 protected:
-    TStatePtr S;
-    std::string P, Id;
+    TStatePtr FState;
+    std::string FProject, FId;
 };
 
 class TMapViewImpl : public TViewBase<IZemisMapView> {
 public:
     using TViewBase::TViewBase;
-    std::string MapID() override { return Id; }
+    std::string MapID() override { return FId; }
 };
 
 class TLayerViewImpl : public TViewBase<IZemisLayerView> {
 public:
     using TViewBase::TViewBase;
-    std::string LayerID() override { return Id; }
+    std::string LayerID() override { return FId; }
 };
 
 class TStyleViewImpl : public TViewBase<IZemisStyleView> {
 public:
     using TViewBase::TViewBase;
-    std::string StyleID() override { return Id; }
+    std::string StyleID() override { return FId; }
     void RegisterModifier(const ZPtr<IZeContextCard>& aContext, const std::string& aSchema, int anOrder,
                           const ZPtr<IZemisStyleViewModifier>& aModifier) override
     {
         if (!aModifier) throw EZemisHostError("Не задан модификатор отображения стиля");
-        auto& list = S->Modifiers[Id];
+        auto& list = FState->Modifiers[FId];
         for (auto& m : list)
-            if (m.Modifier == aModifier) throw EZemisHostError("Модификатор уже зарегистрирован для стиля \"" + Id + "\"");
+            if (m.Modifier == aModifier) throw EZemisHostError("Модификатор уже зарегистрирован для стиля \"" + FId + "\"");
         auto at = std::find_if(list.begin(), list.end(), [&](auto& m) { return m.Order > anOrder; });
         list.insert(at, TRegisteredModifier{aContext, aSchema, anOrder, aModifier});
     }
     void UnregisterModifier(const ZPtr<IZemisStyleViewModifier>& aModifier) override
     {
-        auto& list = S->Modifiers[Id];
+        auto& list = FState->Modifiers[FId];
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& m) { return m.Modifier == aModifier; }), list.end());
     }
-    int ModifierCount() override { return int(S->Modifiers[Id].size()); }
+    int ModifierCount() override { return int(FState->Modifiers[FId].size()); }
     ZPtr<IZemisStyleViewModifier> Modifier(int i) override
     {
-        auto& list = S->Modifiers[Id];
+        auto& list = FState->Modifiers[FId];
         if (i < 0 || size_t(i) >= list.size()) throw EZemisHostError("Модификатор: индекс " + std::to_string(i) + " вне диапазона");
         return list[size_t(i)].Modifier;
     }
@@ -172,49 +175,49 @@ public:
 class TShapeViewImpl : public IZemisShapeView {
 public:
     TShapeViewImpl(ZPtr<IZemisMapObject> anObject, std::string aStyle, int anIndex, ZPtr<IZemisPainters> aPainters)
-        : O(std::move(anObject)), S(std::move(aStyle)), I(anIndex), P(std::move(aPainters))
+        : FObject(std::move(anObject)), FStyle(std::move(aStyle)), FIndex(anIndex), FPainters(std::move(aPainters))
     {
     }
-    std::string ObjectID() override { return O->ID(); }
-    std::string StyleID() override { return S; }
-    int ShapeIndex() override { return I; }
-    ZPtr<IZemisPainters> Painters() override { return P; }
-    ZPtr<IZemisSemData> SemData() override { return O->SemData(); }
+    std::string ObjectID() override { return FObject->ID(); }
+    std::string StyleID() override { return FStyle; }
+    int ShapeIndex() override { return FIndex; }
+    ZPtr<IZemisPainters> Painters() override { return FPainters; }
+    ZPtr<IZemisSemData> SemData() override { return FObject->SemData(); }
 
 private:
-    ZPtr<IZemisMapObject> O;
-    std::string S;
-    int I;
-    ZPtr<IZemisPainters> P;
+    ZPtr<IZemisMapObject> FObject;
+    std::string FStyle;
+    int FIndex;
+    ZPtr<IZemisPainters> FPainters;
 };
 
 class TProjectViewImpl : public IZemisProjectView {
 public:
-    TProjectViewImpl(TStatePtr aState, std::string aProject) : S(std::move(aState)), P(std::move(aProject)) {}
-    ZPtr<IZemisProject> Project() override { return OpenProject(S->Db, P); }
+    TProjectViewImpl(TStatePtr aState, std::string aProject) : FState(std::move(aState)), FProject(std::move(aProject)) {}
+    ZPtr<IZemisProject> Project() override { return OpenProject(FState->Db, FProject); }
     ZPtr<IZemisMapView> FindMapView(const std::string& anId) override
     {
         std::string id = UpperCaseLatin(anId);
         if (!Shown(id)) return nullptr;
-        return std::make_shared<TMapViewImpl>(S, P, id);
+        return std::make_shared<TMapViewImpl>(FState, FProject, id);
     }
     ZPtr<IZemisLayerView> FindLayerView(const std::string& anId) override
     {
         std::string id = UpperCaseLatin(anId);
         if (!Shown(Parent("layers", "map_id", id))) return nullptr;
-        return std::make_shared<TLayerViewImpl>(S, P, id);
+        return std::make_shared<TLayerViewImpl>(FState, FProject, id);
     }
     ZPtr<IZemisStyleView> FindStyleView(const std::string& anId) override
     {
         std::string id = UpperCaseLatin(anId);
         if (!Shown(Parent("layers", "map_id", Parent("styles", "layer_id", id)))) return nullptr;
-        return std::make_shared<TStyleViewImpl>(S, P, id);
+        return std::make_shared<TStyleViewImpl>(FState, FProject, id);
     }
 
 private:
     std::string Parent(const char* aTable, const char* aColumn, const std::string& anId)
     {
-        auto& s = S->Db->Conn().Cached(std::string("SELECT ") + aColumn + " FROM " + aTable + " WHERE id = ?");
+        auto& s = FState->Db->Conn().Cached(std::string("SELECT ") + aColumn + " FROM " + aTable + " WHERE id = ?");
         s.Bind(1, anId);
         std::string r = s.Step() ? s.Text(0) : "";
         s.Reset();
@@ -222,21 +225,21 @@ private:
     }
     bool Shown(const std::string& aMapId)
     {
-        auto& s = S->Db->Conn().Cached("SELECT 1 FROM project_contents WHERE project_id = ? AND map_id = ?");
-        s.Bind(1, P).Bind(2, aMapId);
+        auto& s = FState->Db->Conn().Cached("SELECT 1 FROM project_contents WHERE project_id = ? AND map_id = ?");
+        s.Bind(1, FProject).Bind(2, aMapId);
         bool r = s.Step();
         s.Reset();
         return r;
     }
-    TStatePtr S;
-    std::string P;
+    TStatePtr FState;
+    std::string FProject;
 };
 
 // ---- user profile ----
 
 class TUserProfileImpl : public IZemisUserProfile {
 public:
-    explicit TUserProfileImpl(TStatePtr aState) : S(std::move(aState)) {}
+    explicit TUserProfileImpl(TStatePtr aState) : FState(std::move(aState)) {}
     std::string Get(int aScope, const std::string& anObject, const std::string& aKey, const std::string& aDefault) override
     {
         auto& s = Select(aScope, anObject, aKey, "SELECT value");
@@ -248,7 +251,7 @@ public:
     {
         auto k = Address(aScope, aKey);
         if (!IsValidUtf8(aValue)) throw EZemisHostError("Значение параметра \"" + aKey + "\" не является текстом UTF-8");
-        S->Db->Conn()
+        FState->Db->Conn()
             .Cached("INSERT INTO profile(scope, user_name, project_id, object_id, key, value) VALUES(?, ?, ?, ?, ?, ?) "
                     "ON CONFLICT(scope, user_name, project_id, object_id, key) DO UPDATE SET value = excluded.value")
             .Bind(1, aScope).Bind(2, k.first).Bind(3, k.second).Bind(4, anObject).Bind(5, aKey).Bind(6, aValue).Exec();
@@ -263,7 +266,7 @@ public:
     void Delete(int aScope, const std::string& anObject, const std::string& aKey) override
     {
         auto k = Address(aScope, aKey);
-        S->Db->Conn()
+        FState->Db->Conn()
             .Cached("DELETE FROM profile WHERE scope = ? AND user_name = ? AND project_id = ? AND object_id = ? AND key = ?")
             .Bind(1, aScope).Bind(2, k.first).Bind(3, k.second).Bind(4, anObject).Bind(5, aKey).Exec();
     }
@@ -274,11 +277,11 @@ private:
     {
         if (aScope < 0 || aScope > 3) throw EZemisHostError("Неизвестная область параметров: " + std::to_string(aScope));
         if (aKey.empty()) throw EZemisHostError("Не задано имя параметра");
-        std::string user = (aScope == 1 || aScope == 3) ? S->Db->CurrentUser() : "";
+        std::string user = (aScope == 1 || aScope == 3) ? FState->Db->CurrentUser() : "";
         std::string project;
         if (aScope >= 2) {
-            auto projects = NewProjects(S->Db);
-            if (!S->ProjectOpen || projects->Count() == 0) throw EZemisHostError("Нет открытого проекта");
+            auto projects = NewProjects(FState->Db);
+            if (!FState->ProjectOpen || projects->Count() == 0) throw EZemisHostError("Нет открытого проекта");
             project = projects->Item(0)->ID();
         }
         return {user, project};
@@ -286,67 +289,67 @@ private:
     TSqliteStatement& Select(int aScope, const std::string& anObject, const std::string& aKey, const char* aWhat)
     {
         auto k = Address(aScope, aKey);
-        auto& s = S->Db->Conn().Cached(std::string(aWhat) +
-                                       " FROM profile WHERE scope = ? AND user_name = ? AND project_id = ? AND object_id = ? AND key = ?");
+        auto& s = FState->Db->Conn().Cached(
+            std::string(aWhat) + " FROM profile WHERE scope = ? AND user_name = ? AND project_id = ? AND object_id = ? AND key = ?");
         s.Bind(1, aScope).Bind(2, k.first).Bind(3, k.second).Bind(4, anObject).Bind(5, aKey);
         return s;
     }
-    TStatePtr S;
+    TStatePtr FState;
 };
 
 // ---- selection and windows ----
 
 class TSelectionImpl : public IZemisSelection {
 public:
-    explicit TSelectionImpl(TStatePtr aState) : S(std::move(aState)) {}
-    int Count() override { return int(S->Selection.size()); }
+    explicit TSelectionImpl(TStatePtr aState) : FState(std::move(aState)) {}
+    int Count() override { return int(FState->Selection.size()); }
     std::string IDs(int i) override
     {
-        if (i < 0 || size_t(i) >= S->Selection.size()) throw EZemisHostError("Выделение: индекс " + std::to_string(i) + " вне диапазона");
-        return S->Selection[size_t(i)].first;
+        if (i < 0 || size_t(i) >= FState->Selection.size()) throw EZemisHostError("Выделение: индекс " + std::to_string(i) + " вне диапазона");
+        return FState->Selection[size_t(i)].first;
     }
     void Select(const std::string& anId, int aShape) override
     {
-        if (!S->Db->Objects().Exists(anId)) throw EZemisHostError("Объект с идентификатором \"" + anId + "\" не найден в базе данных");
+        if (!FState->Db->Objects().Exists(anId)) throw EZemisHostError("Объект с идентификатором \"" + anId + "\" не найден в базе данных");
         if (aShape < -1) throw EZemisHostError("Недопустимый номер фигуры: " + std::to_string(aShape));
         std::string id = UpperCaseLatin(anId);
-        for (auto& s : S->Selection)
+        for (auto& s : FState->Selection)
             if (s.first == id) {
                 s.second = aShape;
                 return;
             }
-        S->Selection.emplace_back(id, aShape);
+        FState->Selection.emplace_back(id, aShape);
         Changed();
     }
     void SelectAlone(const std::string& anId, int aShape) override
     {
-        if (!S->Db->Objects().Exists(anId)) throw EZemisHostError("Объект с идентификатором \"" + anId + "\" не найден в базе данных");
-        S->Selection.clear();
+        if (!FState->Db->Objects().Exists(anId)) throw EZemisHostError("Объект с идентификатором \"" + anId + "\" не найден в базе данных");
+        FState->Selection.clear();
         Select(anId, aShape);
     }
     void DeselectAll() override
     {
-        S->Selection.clear();
+        FState->Selection.clear();
         Changed();
     }
-    void BeginUpdate() override { ++S->SelectionUpdates; }
+    void BeginUpdate() override { ++FState->SelectionUpdates; }
     void EndUpdate() override
     {
-        if (S->SelectionUpdates == 0) throw EZemisHostError("EndUpdate без BeginUpdate");
-        if (--S->SelectionUpdates == 0) Changed();
+        if (FState->SelectionUpdates == 0) throw EZemisHostError("EndUpdate без BeginUpdate");
+        if (--FState->SelectionUpdates == 0) Changed();
     }
 
 private:
     void Changed()
     {
-        if (S->SelectionUpdates == 0) ++S->Windows.InvalidateCount;
+        if (FState->SelectionUpdates == 0) ++FState->Windows.InvalidateCount;
     }
-    TStatePtr S;
+    TStatePtr FState;
 };
 
 class TNavigatorImpl : public IZemisMapNavigator {
 public:
-    explicit TNavigatorImpl(TStatePtr aState) : S(std::move(aState)) {}
+    explicit TNavigatorImpl(TStatePtr aState) : FState(std::move(aState)) {}
     void FitWorldBounds(double x1, double y1, double x2, double y2, int aMode) override
     {
         if (aMode < 0 || aMode > 2) throw EZemisHostError("Неизвестный режим позиционирования карты: " + std::to_string(aMode));
@@ -354,7 +357,7 @@ public:
             throw EZemisHostError("Границы не являются конечными числами");
         if (x1 > x2) std::swap(x1, x2);
         if (y1 > y2) std::swap(y1, y2);
-        auto& w = S->Windows;
+        auto& w = FState->Windows;
         double vw = w.ViewX2 - w.ViewX1, vh = w.ViewY2 - w.ViewY1;
         double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
         bool fits = (x2 - x1) <= vw && (y2 - y1) <= vh;
@@ -369,79 +372,79 @@ public:
     }
     void GetWorldBounds(double& x1, double& y1, double& x2, double& y2) override
     {
-        auto& w = S->Windows;
+        auto& w = FState->Windows;
         x1 = w.ViewX1, y1 = w.ViewY1, x2 = w.ViewX2, y2 = w.ViewY2;
     }
 
 private:
-    TStatePtr S;
+    TStatePtr FState;
 };
 
 class TMapWindowImpl : public IZemisMapWindow {
 public:
-    explicit TMapWindowImpl(TStatePtr aState) : S(std::move(aState)) {}
-    void Invalidate() override { ++S->Windows.InvalidateCount; }
+    explicit TMapWindowImpl(TStatePtr aState) : FState(std::move(aState)) {}
+    void Invalidate() override { ++FState->Windows.InvalidateCount; }
     void StartObjectCreation(const std::string& aStyleId, int aFlags) override
     {
-        if (!S->Db->RowExists("styles", aStyleId)) TZemisDatabase::NotFound("Стиль", aStyleId);
-        S->Windows.ObjectCreations.push_back({UpperCaseLatin(aStyleId), aFlags});
+        if (!FState->Db->RowExists("styles", aStyleId)) TZemisDatabase::NotFound("Стиль", aStyleId);
+        FState->Windows.ObjectCreations.push_back({UpperCaseLatin(aStyleId), aFlags});
     }
-    ZPtr<IZemisMapNavigator> Navigator() override { return std::make_shared<TNavigatorImpl>(S); }
+    ZPtr<IZemisMapNavigator> Navigator() override { return std::make_shared<TNavigatorImpl>(FState); }
 
 private:
-    TStatePtr S;
+    TStatePtr FState;
 };
 
 class TTaskPanelImpl : public IZemisTaskPanel {
 public:
-    explicit TTaskPanelImpl(std::shared_ptr<THeadlessWindowState::TTaskPanel> aPanel) : P(std::move(aPanel)) {}
-    std::string Name() override { return P->Name; }
-    std::string Caption() override { return P->Caption; }
+    explicit TTaskPanelImpl(std::shared_ptr<THeadlessWindowState::TTaskPanel> aPanel) : FPanel(std::move(aPanel)) {}
+    std::string Name() override { return FPanel->Name; }
+    std::string Caption() override { return FPanel->Caption; }
     intptr_t WindowHandle() override { return 0; }
-    bool Visible() override { return P->Visible; }
-    void SetVisible(bool v) override { P->Visible = v; }
+    bool Visible() override { return FPanel->Visible; }
+    void SetVisible(bool v) override { FPanel->Visible = v; }
 
 private:
-    std::shared_ptr<THeadlessWindowState::TTaskPanel> P;
+    std::shared_ptr<THeadlessWindowState::TTaskPanel> FPanel;
 };
 
 class TMainWindowImpl : public IZemisMainWindow {
 public:
-    explicit TMainWindowImpl(TStatePtr aState) : S(std::move(aState)) {}
+    explicit TMainWindowImpl(TStatePtr aState) : FState(std::move(aState)) {}
     intptr_t Handle() override { return 0; }
-    ZPtr<IZemisMapWindow> MapWindow() override { return std::make_shared<TMapWindowImpl>(S); }
+    ZPtr<IZemisMapWindow> MapWindow() override { return std::make_shared<TMapWindowImpl>(FState); }
     ZPtr<IZemisTaskPanel> CreateTaskPanel(const std::string& aName, const std::string& aCaption) override
     {
         if (aName.empty()) throw EZemisHostError("Не задано имя панели задач");
-        for (auto& p : S->Windows.TaskPanels)
+        for (auto& p : FState->Windows.TaskPanels)
             if (p->Name == aName) {
                 p->Caption = aCaption;
                 return std::make_shared<TTaskPanelImpl>(p);
             }
         auto p = std::make_shared<THeadlessWindowState::TTaskPanel>(THeadlessWindowState::TTaskPanel{aName, aCaption, true});
-        S->Windows.TaskPanels.push_back(p);
+        FState->Windows.TaskPanels.push_back(p);
         return std::make_shared<TTaskPanelImpl>(p);
     }
 
 private:
-    TStatePtr S;
+    TStatePtr FState;
 };
 
 class TApplicationImpl : public IZemisApplication {
 public:
-    explicit TApplicationImpl(TStatePtr aState) : S(std::move(aState)) {}
-    ZPtr<IZemisDb> ActiveDb() override { return std::make_shared<TDbImpl>(S->Db); }
+    explicit TApplicationImpl(TStatePtr aState) : FState(std::move(aState)) {}
+    ZPtr<IZemisDb> ActiveDb() override { return std::make_shared<TDbImpl>(FState->Db); }
     ZPtr<IZemisProjectView> ActiveProjectView() override
     {
-        if (!S->ProjectOpen) return nullptr;
-        auto projects = NewProjects(S->Db);
+        if (!FState->ProjectOpen) return nullptr;
+        auto projects = NewProjects(FState->Db);
         if (projects->Count() == 0) return nullptr;
-        return std::make_shared<TProjectViewImpl>(S, projects->Item(0)->ID());
+        return std::make_shared<TProjectViewImpl>(FState, projects->Item(0)->ID());
     }
-    ZPtr<IZemisMainWindow> MainWindow() override { return std::make_shared<TMainWindowImpl>(S); }
-    ZPtr<IZemisSelection> Selection() override { return std::make_shared<TSelectionImpl>(S); }
-    ZPtr<IZemisUserProfile> UserProfile() override { return std::make_shared<TUserProfileImpl>(S); }
-    std::string ExePath() override { return S->ExePath; }
+    ZPtr<IZemisMainWindow> MainWindow() override { return std::make_shared<TMainWindowImpl>(FState); }
+    ZPtr<IZemisSelection> Selection() override { return std::make_shared<TSelectionImpl>(FState); }
+    ZPtr<IZemisUserProfile> UserProfile() override { return std::make_shared<TUserProfileImpl>(FState); }
+    std::string ExePath() override { return FState->ExePath; }
     ZPtr<IZemisUnknown> CreateObject(int aClass, const TZemisVariant& aParam) override
     {
         switch (aClass) {
@@ -453,11 +456,11 @@ public:
     void OpenWindow(const std::string& aName, const TZemisVariant& aParams) override
     {
         if (aName != "MapObjectWindow" && aName != "ExplorerWindow") throw EZemisHostError("Неизвестное окно \"" + aName + "\"");
-        S->Windows.OpenedWindows.push_back({aName, aParams});
+        FState->Windows.OpenedWindows.push_back({aName, aParams});
     }
 
 private:
-    TStatePtr S;
+    TStatePtr FState;
 };
 
 } // namespace
