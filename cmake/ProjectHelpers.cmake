@@ -1,6 +1,12 @@
 # Warnings for our own code only; errors when PLANKAT_WARNINGS_AS_ERRORS is on (scripts/test and CI).
 option(PLANKAT_WARNINGS_AS_ERRORS "Treat compiler warnings in our own code as errors" OFF)
 set(PLANKAT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# GCC 12 warns falsely about std::string's operator+(const char*, std::string&&) when it inlines it
+# at -O2/-O3 ("__builtin_memcpy ... may overlap", GCC bug 105651, fixed in GCC 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND PLANKAT_WARNINGS -Wno-restrict)
+endif()
 if(PLANKAT_WARNINGS_AS_ERRORS)
   list(APPEND PLANKAT_WARNINGS -Werror)
 endif()
