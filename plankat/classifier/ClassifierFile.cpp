@@ -6,10 +6,15 @@
 #include "plankat/support/Text.h"
 #include "plankat/support/ZipReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace Plankat {
 
@@ -32,10 +37,11 @@ bool IsNameChar(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string Env(const std::string& aName)
+// The variable's value; aWritten (the reference as it stands in the text) when it is not set.
+std::string Env(const std::string& aName, std::string_view aWritten)
 {
     const char* v = std::getenv(aName.c_str());
-    return v ? v : "";
+    return v ? std::string(v) : std::string(aWritten);
 }
 
 // A read-only stream over bytes that live elsewhere (no copy).
@@ -70,6 +76,54 @@ private:
     TMemoryBuf FBuf;
 };
 
+// A read-only stream that owns its bytes.
+class TBytesStream : public std::istream {
+public:
+    explicit TBytesStream(std::string aBytes) : std::istream(nullptr), FBytes(std::move(aBytes)), FBuf(FBytes)
+    {
+        rdbuf(&FBuf);
+    }
+
+private:
+    std::string FBytes;
+    TMemoryBuf FBuf;
+};
+
+EInOutError CannotOpen(const std::string& aPath)
+{
+    return EInOutError(Format("Не удалось открыть файл \"%s\"", {aPath}));
+}
+
+EInOutError ArchiveTooLarge(const TPackageLimits& aLimits)
+{
+    return EInOutError(Format("Архив пакета больше допустимого размера (%d байт)", {(long long)aLimits.MaxPackageSize}));
+}
+
+// The file opened for reading, with its size; nullptr when there is no such file. Anything but a
+// regular file is refused without reading from it (opening never waits for a FIFO's writer).
+std::unique_ptr<std::ifstream> OpenRegularFile(const std::string& aPath, uint64_t& aSize)
+{
+    int fd = ::open(aPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return nullptr;
+        throw CannotOpen(aPath);
+    }
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Reopening through the descriptor reads the very file checked, whatever happens to the name.
+    std::unique_ptr<std::ifstream> stream;
+    if (regular)
+        stream = std::make_unique<std::ifstream>("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+    ::close(fd);
+    if (!regular)
+        throw EInOutError(Format("\"%s\" не является обычным файлом", {aPath}));
+    if (!*stream)
+        throw CannotOpen(aPath);
+    aSize = uint64_t(st.st_size);
+    return stream;
+}
+
 } // namespace
 
 std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromResource(const std::string& aResourceName)
@@ -79,7 +133,7 @@ std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromResource(const std::st
         throw EPlankatAddonException(Format("Ресурс \"%s\" не найден", {aResourceName}));
     auto stream = std::make_unique<TMemoryStream>(*bytes);
     std::istream* raw = stream.get();
-    return std::make_unique<TClassifierDataFile>(raw, std::move(stream));
+    return std::make_unique<TClassifierDataFile>(raw, std::move(stream), TPackageLimits{});
 }
 
 std::string ExpandEnvironmentStrings(const std::string& aText)
@@ -90,7 +144,7 @@ std::string ExpandEnvironmentStrings(const std::string& aText)
         if (c == '%') {
             size_t end = aText.find('%', i + 1);
             if (end != std::string::npos && end > i + 1) {
-                out += Env(aText.substr(i + 1, end - i - 1));
+                out += Env(aText.substr(i + 1, end - i - 1), std::string_view(aText).substr(i, end + 1 - i));
                 i = end + 1;
                 continue;
             }
@@ -98,7 +152,7 @@ std::string ExpandEnvironmentStrings(const std::string& aText)
             if (aText[i + 1] == '{') {
                 size_t end = aText.find('}', i + 2);
                 if (end != std::string::npos) {
-                    out += Env(aText.substr(i + 2, end - i - 2));
+                    out += Env(aText.substr(i + 2, end - i - 2), std::string_view(aText).substr(i, end + 1 - i));
                     i = end + 1;
                     continue;
                 }
@@ -106,7 +160,7 @@ std::string ExpandEnvironmentStrings(const std::string& aText)
                 size_t end = i + 1;
                 while (end < aText.size() && IsNameChar(aText[end]))
                     ++end;
-                out += Env(aText.substr(i + 1, end - i - 1));
+                out += Env(aText.substr(i + 1, end - i - 1), std::string_view(aText).substr(i, end - i));
                 i = end;
                 continue;
             }
@@ -117,59 +171,105 @@ std::string ExpandEnvironmentStrings(const std::string& aText)
     return out;
 }
 
-std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromFile(const std::string& aFileName)
+std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromFile(const std::string& aFileName, const TPackageLimits& aLimits)
 {
     std::filesystem::path path(ExpandEnvironmentStrings(aFileName));
     if (path.is_relative())
         path = std::filesystem::path(ProgramFolder()) / path;
-    auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!*stream)
-        throw EInOutError(Format("Не удалось открыть файл \"%s\"", {path.string()}));
+    uint64_t size = 0;
+    auto stream = OpenRegularFile(path.string(), size);
+    if (!stream)
+        throw CannotOpen(path.string());
+    if (size > aLimits.MaxPackageSize)
+        throw ArchiveTooLarge(aLimits);
     std::istream* raw = stream.get();
-    return std::make_unique<TClassifierDataFile>(raw, std::move(stream));
+    return std::make_unique<TClassifierDataFile>(raw, std::move(stream), aLimits);
 }
 
-std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromFolder(const std::string& aFolderPath)
+std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromFolder(const std::string& aFolderPath, const TPackageLimits& aLimits)
 {
-    return std::make_unique<TClassifierFolder>(aFolderPath);
+    return std::make_unique<TClassifierFolder>(aFolderPath, aLimits);
 }
 
-std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromStream(std::istream& aStream)
+std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromStream(std::istream& aStream, const TPackageLimits& aLimits)
 {
-    return std::make_unique<TClassifierDataFile>(&aStream, nullptr);
+    return std::make_unique<TClassifierDataFile>(&aStream, nullptr, aLimits);
 }
 
-TClassifierDataFile::TClassifierDataFile(std::istream* aStream, std::unique_ptr<std::istream> anOwnedStream)
-    : FStream(aStream), FOwnedStream(std::move(anOwnedStream))
+std::unique_ptr<std::istream> TClassifierFile::TryLoadMember(const std::string& aMemberName)
+{
+    uint64_t others = 0;
+    for (const auto& [name, size] : FMemberSizes)
+        if (name != aMemberName)
+            others += size;
+    uint64_t limit = std::min(FLimits.MaxMemberSize, FLimits.MaxPackageSize - std::min(others, FLimits.MaxPackageSize));
+    std::string bytes;
+    switch (ReadMember(aMemberName, limit, bytes)) {
+    case TMemberRead::Absent:
+        return nullptr;
+    case TMemberRead::TooLarge:
+        if (limit == FLimits.MaxMemberSize)
+            throw EInOutError(Format("Файл \"%s\" пакета больше допустимого размера (%d байт)",
+                                     {aMemberName, (long long)limit}));
+        throw EInOutError(Format("Файлы пакета вместе больше допустимого размера (%d байт): \"%s\" уже не помещается",
+                                 {(long long)FLimits.MaxPackageSize, aMemberName}));
+    case TMemberRead::Read:
+        break;
+    }
+    FMemberSizes[aMemberName] = bytes.size();
+    return std::make_unique<TBytesStream>(std::move(bytes));
+}
+
+TClassifierDataFile::TClassifierDataFile(std::istream* aStream, std::unique_ptr<std::istream> anOwnedStream,
+                                         const TPackageLimits& aLimits)
+    : TClassifierFile(aLimits), FStream(aStream), FOwnedStream(std::move(anOwnedStream))
 {
 }
 
-std::unique_ptr<std::istream> TClassifierDataFile::TryLoadMember(const std::string& aMemberName)
+TClassifierDataFile::~TClassifierDataFile() = default;
+
+TZipReader& TClassifierDataFile::ZipFile()
 {
+    if (FZipFile)
+        return *FZipFile;
     FStream->clear();
     FStream->seekg(0);
     if (!*FStream)
         throw EInOutError("Ошибка чтения архива классификатора: поток не позиционируется");
-    TZipReader zip(ReadWholeStream(*FStream));
-    auto index = zip.Locate(aMemberName);
-    if (!index)
-        return nullptr;
-    return std::make_unique<std::istringstream>(zip.Read(*index));
+    std::string bytes;
+    if (!ReadStreamWithin(*FStream, FLimits.MaxPackageSize, bytes))
+        throw ArchiveTooLarge(FLimits);
+    FZipFile = std::make_unique<TZipReader>(std::move(bytes));
+    // The archive is in memory now: an owned file is no longer needed.
+    FOwnedStream.reset();
+    FStream = nullptr;
+    return *FZipFile;
 }
 
-std::unique_ptr<std::istream> TClassifierFolder::TryLoadMember(const std::string& aMemberName)
+TClassifierFile::TMemberRead TClassifierDataFile::ReadMember(const std::string& aMemberName, uint64_t aLimit,
+                                                             std::string& aBytes)
+{
+    TZipReader& zip = ZipFile();
+    auto index = zip.Locate(aMemberName);
+    if (!index)
+        return TMemberRead::Absent;
+    return zip.ReadWithin(*index, aLimit, aBytes) ? TMemberRead::Read : TMemberRead::TooLarge;
+}
+
+TClassifierFile::TMemberRead TClassifierFolder::ReadMember(const std::string& aMemberName, uint64_t aLimit,
+                                                           std::string& aBytes)
 {
     std::string path = FFolderPath;
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += aMemberName;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return nullptr;
-    auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!*stream)
-        throw EInOutError(Format("Не удалось открыть файл \"%s\"", {path}));
-    return stream;
+    uint64_t size = 0;
+    auto stream = OpenRegularFile(path, size);
+    if (!stream)
+        return TMemberRead::Absent;
+    if (size > aLimit || !ReadStreamWithin(*stream, aLimit, aBytes))
+        return TMemberRead::TooLarge;
+    return TMemberRead::Read;
 }
 
 } // namespace Plankat

@@ -18,20 +18,40 @@ void TMetaClasses::LoadClassesFromXML(xmlNodePtr aNode)
         section->LoadFromXML(aSectionNode);
         FClassses.Add(std::move(section));
     });
-    BuildIndex(FClassses);
+    std::unordered_map<std::string, const TMetaObject*> fieldIds;
+    BuildIndex(FClassses, fieldIds);
 }
 
-void TMetaClasses::BuildIndex(const TMetaClassList& aClasses)
+void TMetaClasses::BuildIndex(const TMetaClassList& aClasses,
+                             std::unordered_map<std::string, const TMetaObject*>& aFieldIds)
 {
+    auto refuseTaken = [&](const std::string& aKey, const TMetaObject& anObject) {
+        const TMetaObject* first = nullptr;
+        if (auto it = FMetaObjectDictionaryByIds.find(aKey); it != FMetaObjectDictionaryByIds.end())
+            first = it->second.get();
+        else if (auto f = aFieldIds.find(aKey); f != aFieldIds.end())
+            first = f->second;
+        if (first)
+            throw EListError(DuplicateIdMessage(*first, anObject));
+    };
     auto add = [&](const TMetaObjectPtr& anObject) {
-        if (!FMetaObjectDictionaryByIds.emplace(MetaIndexKey(anObject->FId), anObject).second)
-            throw EListError("Duplicates not allowed");
+        std::string key = MetaIndexKey(anObject->FId);
+        refuseTaken(key, *anObject);
+        FMetaObjectDictionaryByIds.emplace(std::move(key), anObject);
     };
     for (const auto& c : aClasses) {
         add(c);
-        for (const auto& table : c->FSemTables)
+        for (const auto& table : c->FSemTables) {
             add(table);
-        BuildIndex(c->FSubClasses);
+            for (const auto& field : table->FFields) {
+                if (field->FId.empty())
+                    continue;
+                std::string key = MetaIndexKey(field->FId);
+                refuseTaken(key, *field);
+                aFieldIds.emplace(std::move(key), field.get());
+            }
+        }
+        BuildIndex(c->FSubClasses, aFieldIds);
     }
 }
 

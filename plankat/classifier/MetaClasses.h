@@ -13,8 +13,9 @@ public:
     TMetaClassList FClassses; // the sections, file order
 
     void Clear();
-    // One section per child "Раздел" of aNode, then the index. A guid met twice among classes and
-    // tables raises "Duplicates not allowed"; what was read stays.
+    // One section per child "Раздел" of aNode, then the index. A guid met twice among classes, tables
+    // and fields (fields without guid aside) raises "Duplicates not allowed: ..." naming the guid and
+    // both holders; what was read stays.
     void LoadClassesFromXML(xmlNodePtr aNode);
     // Parses the classifier file (cleared first) and loads its document element.
     void LoadFromStream(std::istream& aStream);
@@ -27,7 +28,8 @@ public:
     void ForEachClass(const std::function<void(const TMetaClassPtr&)>& aHandler) const;
 
 private:
-    void BuildIndex(const TMetaClassList& aClasses);
+    // Fields are checked for unique guids but not indexed: aFieldIds holds the guids seen so far.
+    void BuildIndex(const TMetaClassList& aClasses, std::unordered_map<std::string, const TMetaObject*>& aFieldIds);
     std::unordered_map<std::string, TMetaObjectPtr> FMetaObjectDictionaryByIds;
 };
 

@@ -156,4 +156,9 @@ typename TMetaObjectList<T>::TPtr TMetaObjectList<T>::FindBy(std::string TMetaOb
 // Upper-cased key of a guid or name index.
 std::string MetaIndexKey(std::string_view aText);
 
+// What kind of object it is and its caption (its name when it has no caption): "таблица \"Своя\"".
+std::string DescribeMetaObject(const TMetaObject& anObject);
+// The refusal of aSecond whose guid aFirst already holds; names the guid and both objects.
+std::string DuplicateIdMessage(const TMetaObject& aFirst, const TMetaObject& aSecond);
+
 } // namespace Plankat

@@ -55,7 +55,7 @@ void TMetaObjectStorage::LoadFromFile(const std::string& aFileName)
     LoadPackage(*package);
 }
 
-void TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
+bool TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
 {
     FClassifier->Clear();
     auto classifierStream = aPackage.TryLoadClassifierStream();
@@ -63,8 +63,10 @@ void TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
     auto mapperStream = aPackage.TryLoadMapperStream();
     auto stylesStream = aPackage.TryLoadClassifierStylesStream();
     if (!classifierStream || !refBooksStream)
-        return;
+        return false;
     FClassifier->LoadClassesFromStream(*classifierStream);
+    if (FClassifier->FClassses.FClassses.Empty())
+        throw EXmlError(Format("В \"%s\" нет ни одного раздела", {TClassifierFile::ClassifierMember}));
     FClassifier->LoadRefBooksFromStream(*refBooksStream);
     if (FAPIHelper && mapperStream) {
         FClassifierMap->LoadFromStream(*mapperStream);
@@ -72,6 +74,7 @@ void TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
     }
     // Class style sets have no reader yet: the member is not read.
     (void)stylesStream;
+    return true;
 }
 
 void TMetaObjectStorage::LoadClassifierFromFile(const std::string& aFileName)

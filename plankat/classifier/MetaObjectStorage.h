@@ -23,9 +23,10 @@ public:
     // A ZIP file (see TClassifierFile::OpenFromFile for how the name is resolved).
     void LoadFromFile(const std::string& aFileName);
     // Clears the classifier; only when both the classifier and the registry are present loads them,
-    // then (with a host helper) the link table bound to the host. Errors pass on, leaving what was
+    // then (with a host helper) the link table bound to the host, and gives true. A classifier member
+    // without a single section raises EXmlError naming the member. Errors pass on, leaving what was
     // loaded so far.
-    void LoadPackage(TClassifierFile& aPackage);
+    bool LoadPackage(TClassifierFile& aPackage);
 
     void LoadClassifierFromFile(const std::string& aFileName);
     void LoadClassifierFromStream(std::istream& aStream);

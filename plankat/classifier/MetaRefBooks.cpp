@@ -5,14 +5,14 @@
 #include "plankat/support/Text.h"
 #include "plankat/support/XmlDocument.h"
 
-#include <iterator>
+#include <limits>
 
 namespace Plankat {
 
 void TMetaRefBookValue::LoadFromXML(xmlNodePtr aNode)
 {
     std::string code = Xml::Attribute(aNode, "code");
-    FCode = code.empty() ? 0 : StrToInt(code);
+    FCode = code.empty() ? 0 : DecimalStrToInt(code);
     FCaption = Xml::Attribute(aNode, "caption");
 }
 
@@ -33,17 +33,39 @@ void TMetaRefBooks::Clear()
     FRefBooks.Clear();
 }
 
+namespace {
+
+// An error about one book: "RefBook: <name>\r\n<what>".
+std::string RefBookMessage(const TMetaRefBook& aBook, const std::string& aWhat)
+{
+    return Format("RefBook: %s\r\n%s", {aBook.FName, aWhat});
+}
+
+} // namespace
+
 void TMetaRefBooks::LoadFromXML(xmlNodePtr aNode)
 {
     Clear();
     Xml::ForEachChild(aNode, "Справочник", [&](xmlNodePtr aBookNode) {
         auto book = std::make_shared<TMetaRefBook>();
-        book->LoadFromXML(aBookNode);
+        try {
+            book->LoadFromXML(aBookNode);
+        } catch (const EConvertError& e) {
+            throw EConvertError(RefBookMessage(*book, e.what()));
+        }
         FRefBooks.Add(std::move(book));
     });
     for (const auto& book : FRefBooks)
         if (!FRefBooksByNames.emplace(MetaIndexKey(book->FName), book).second)
-            throw EListError(Format("RefBook: %s\r\n%s", {book->FName, "Duplicates not allowed"}));
+            throw EListError(RefBookMessage(*book, "Duplicates not allowed"));
+    std::unordered_map<std::string, const TMetaRefBook*> byIds;
+    for (const auto& book : FRefBooks) {
+        if (book->FId.empty())
+            continue;
+        auto [it, added] = byIds.emplace(MetaIndexKey(book->FId), book.get());
+        if (!added)
+            throw EListError(RefBookMessage(*book, DuplicateIdMessage(*it->second, *book)));
+    }
 }
 
 void TMetaRefBooks::LoadFromStream(std::istream& aStream)
@@ -76,12 +98,27 @@ TMetaRefBookPtr TMetaRefBooks::TryRefBookByLink(const TMetaObjectLink& aLink) co
 
 std::string ReadWholeStream(std::istream& aStream)
 {
+    std::string out;
+    ReadStreamWithin(aStream, std::numeric_limits<uint64_t>::max(), out);
+    return out;
+}
+
+bool ReadStreamWithin(std::istream& aStream, uint64_t aLimit, std::string& aBytes)
+{
     if (!aStream)
         throw EInOutError("Ошибка чтения потока");
-    std::string out{std::istreambuf_iterator<char>(aStream), std::istreambuf_iterator<char>()};
+    aBytes.clear();
+    char buffer[65536];
+    while (aStream) {
+        aStream.read(buffer, sizeof buffer);
+        auto got = uint64_t(aStream.gcount());
+        if (got > aLimit - aBytes.size())
+            return false;
+        aBytes.append(buffer, size_t(got));
+    }
     if (aStream.bad())
         throw EInOutError("Ошибка чтения потока");
-    return out;
+    return true;
 }
 
 } // namespace Plankat

@@ -51,5 +51,7 @@ private:
 
 // The whole stream as bytes, read from its current position.
 std::string ReadWholeStream(std::istream& aStream);
+// The same into aBytes, but false as soon as the stream proves longer than aLimit bytes.
+bool ReadStreamWithin(std::istream& aStream, uint64_t aLimit, std::string& aBytes);
 
 } // namespace Plankat

@@ -42,8 +42,7 @@ int ClassifierStats(const std::vector<std::string>& anArgs)
     }
     Plankat::TMetaObjectStorage storage(nullptr);
     auto file = package.empty() ? Plankat::TClassifierFile::OpenFromResource("DEFAULT_CLASSIFIER") : OpenPackage(package);
-    storage.LoadPackage(*file);
-    if (storage.FClassifier->FClassses.FClassses.Empty() && (!file->TryLoadClassifierStream() || !file->TryLoadRefBooksStream()))
+    if (!storage.LoadPackage(*file))
         throw Plankat::EInOutError(Plankat::Format("В пакете нет \"%s\" или \"%s\"",
                                                    {Plankat::TClassifierFile::ClassifierMember,
                                                     Plankat::TClassifierFile::RefBooksMember}));

@@ -27,7 +27,10 @@ bool TryHexToInt(std::string_view s, int64_t& aValue)
     return true;
 }
 
-bool TryStrToInt(std::string_view s, int64_t& aValue)
+namespace {
+
+// Optional sign, then either a hexadecimal body ("$FF", "0xFF") when aHex allows it or decimal digits.
+bool ParseInt(std::string_view s, bool aHex, int64_t& aValue)
 {
     if (s.empty())
         return false;
@@ -39,7 +42,7 @@ bool TryStrToInt(std::string_view s, int64_t& aValue)
     }
     if (body.empty())
         return false;
-    if (body[0] == '$' || (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X'))) {
+    if (aHex && (body[0] == '$' || (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')))) {
         int64_t v;
         if (!TryHexToInt(body.substr(body[0] == '$' ? 1 : 2), v))
             return false;
@@ -62,20 +65,44 @@ bool TryStrToInt(std::string_view s, int64_t& aValue)
     return true;
 }
 
-bool TryStrToInt(std::string_view s, int& aValue)
+// ParseInt into an int: false also when the value does not fit.
+bool ParseIntNarrow(std::string_view s, bool aHex, int& aValue)
 {
-    int64_t v;
-    if (!TryStrToInt(s, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    int64_t wide = 0;
+    if (!ParseInt(s, aHex, wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
         return false;
-    aValue = int(v);
+    aValue = int(wide);
     return true;
 }
+
+EConvertError NotAnInteger(std::string_view s)
+{
+    return EConvertError("'" + std::string(s) + "' is not a valid integer value");
+}
+
+} // namespace
+
+bool TryStrToInt(std::string_view s, int64_t& aValue) { return ParseInt(s, true, aValue); }
+
+bool TryDecimalStrToInt(std::string_view s, int64_t& aValue) { return ParseInt(s, false, aValue); }
+
+bool TryDecimalStrToInt(std::string_view s, int& aValue) { return ParseIntNarrow(s, false, aValue); }
+
+int DecimalStrToInt(std::string_view s)
+{
+    int v;
+    if (!TryDecimalStrToInt(s, v))
+        throw NotAnInteger(s);
+    return v;
+}
+
+bool TryStrToInt(std::string_view s, int& aValue) { return ParseIntNarrow(s, true, aValue); }
 
 int64_t StrToInt64(std::string_view s)
 {
     int64_t v;
     if (!TryStrToInt(s, v))
-        throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+        throw NotAnInteger(s);
     return v;
 }
 
@@ -83,7 +110,7 @@ int StrToInt(std::string_view s)
 {
     int v;
     if (!TryStrToInt(s, v))
-        throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+        throw NotAnInteger(s);
     return v;
 }
 

@@ -13,6 +13,11 @@ bool TryStrToInt(std::string_view aText, int& aValue);
 // Throws EConvertError "'%s' is not a valid integer value".
 int64_t StrToInt64(std::string_view aText);
 int StrToInt(std::string_view aText);
+// Decimal digits only, with an optional sign: for file formats whose numbers are decimal ("$1F" and
+// "0x10" are refused). Same error as StrToInt.
+bool TryDecimalStrToInt(std::string_view aText, int64_t& aValue);
+bool TryDecimalStrToInt(std::string_view aText, int& aValue);
+int DecimalStrToInt(std::string_view aText);
 bool TryHexToInt(std::string_view aText, int64_t& aValue);
 
 // Floating-point text with "." or "," as decimal separator, optional exponent; blanks around trimmed.

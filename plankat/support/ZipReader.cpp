@@ -6,7 +6,7 @@
 
 #include <zip.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace Plankat {
 
@@ -56,10 +56,8 @@ std::string TZipReader::EntryName(size_t anIndex) const
     const char* raw = zip_get_name(FZip, anIndex, ZIP_FL_ENC_RAW);
     if (!raw)
         return {};
-    // libzip tells no flag directly: a flagged name comes back unchanged in strict mode, while an
-    // unflagged non-ASCII name is converted from CP437 there.
-    const char* strict = zip_get_name(FZip, anIndex, ZIP_FL_ENC_STRICT);
-    if (strict && std::strcmp(strict, raw) == 0)
+    // Archivers write UTF-8 names without the flag too; CP866 text is practically never valid UTF-8.
+    if (IsValidUtf8(raw))
         return raw;
     return Cp866ToUtf8(raw);
 }
@@ -79,6 +77,16 @@ std::optional<size_t> TZipReader::Locate(std::string_view aName) const
 
 std::string TZipReader::Read(size_t anIndex, uint64_t aLimit) const
 {
+    std::string out;
+    if (!ReadWithin(anIndex, aLimit, out))
+        throw EInOutError(Format("Ошибка чтения \"%s\" из ZIP-архива: данные больше допустимого размера (%d байт)",
+                                 {EntryName(anIndex), (long long)aLimit}));
+    return out;
+}
+
+bool TZipReader::ReadWithin(size_t anIndex, uint64_t aLimit, std::string& aBytes) const
+{
+    aBytes.clear();
     std::string name = EntryName(anIndex);
     auto fail = [&](const std::string& aWhy) {
         return EInOutError(Format("Ошибка чтения \"%s\" из ZIP-архива: %s", {name, aWhy}));
@@ -87,8 +95,10 @@ std::string TZipReader::Read(size_t anIndex, uint64_t aLimit) const
     zip_stat_init(&st);
     if (zip_stat_index(FZip, anIndex, 0, &st) != 0)
         throw fail(zip_strerror(FZip));
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        throw fail("файл зашифрован");
     if ((st.valid & ZIP_STAT_SIZE) && st.size > aLimit)
-        throw fail(Format("размер %d байт больше допустимого", {(long long)st.size}));
+        return false;
     zip_file_t* file = zip_fopen_index(FZip, anIndex, 0);
     if (!file)
         throw fail(zip_strerror(FZip));
@@ -107,7 +117,7 @@ std::string TZipReader::Read(size_t anIndex, uint64_t aLimit) const
             break;
         if (out.size() + uint64_t(got) > aLimit) {
             zip_fclose(file);
-            throw fail("данные больше допустимого размера");
+            return false;
         }
         out.append(buffer, size_t(got));
     }
@@ -119,7 +129,8 @@ std::string TZipReader::Read(size_t anIndex, uint64_t aLimit) const
     }
     if ((st.valid & ZIP_STAT_SIZE) && out.size() != st.size)
         throw fail(Format("получено %d байт вместо %d", {(long long)out.size(), (long long)st.size}));
-    return out;
+    aBytes = std::move(out);
+    return true;
 }
 
 } // namespace Plankat

@@ -1,8 +1,8 @@
 #pragma once
-// Read-only access to a ZIP archive held in memory (libzip). Entry names are decoded as UTF-8 when the
-// entry carries the UTF-8 name flag and as CP866 otherwise (what Russian archivers write without the
-// flag). Reading an entry never trusts the sizes the archive claims: memory grows with the bytes that
-// actually inflate, up to a limit.
+// Read-only access to a ZIP archive held in memory (libzip). Entry names that are valid UTF-8 are UTF-8,
+// with or without the UTF-8 name flag; any other name is CP866 (what Russian archivers write). Reading
+// an entry never trusts the sizes the archive claims: memory grows with the bytes that actually
+// inflate, up to a limit.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,9 +31,12 @@ public:
     // The first entry whose decoded name equals aName with Latin letters compared case-insensitively
     // (other characters exactly); failing that, libzip's own name lookup.
     std::optional<size_t> Locate(std::string_view aName) const;
-    // The whole inflated entry. Raises EInOutError naming the entry when it is damaged, when its data
-    // do not match the size the directory gives, or when it is larger than aLimit.
+    // The whole inflated entry. Raises EInOutError naming the entry when it is damaged or encrypted,
+    // when its data do not match the size the directory gives, or when it is larger than aLimit.
     std::string Read(size_t anIndex, uint64_t aLimit = MaxEntrySize) const;
+    // As Read, but an entry larger than aLimit (claimed or inflated) gives false instead of an error;
+    // inflating stops as soon as the data pass aLimit.
+    bool ReadWithin(size_t anIndex, uint64_t aLimit, std::string& aBytes) const;
 
 private:
     std::string FBytes;

@@ -1,5 +1,7 @@
 #include "ClassifierFixtures.h"
 
+#include "plankat/support/Text.h"
+
 #include <zip.h>
 
 #include <filesystem>
@@ -75,6 +77,28 @@ std::string MakeTempDir(const std::string& aTag)
     return dir.string();
 }
 
+namespace {
+
+uint16_t Get16(const std::string& aBytes, size_t anOffset)
+{
+    return uint16_t((unsigned char)aBytes[anOffset] | (unsigned char)aBytes[anOffset + 1] << 8);
+}
+
+// Clears general-purpose bit 11 (UTF-8 name) in the local and central headers of the entry aName.
+void ClearUtf8Flag(std::string& aBytes, const std::string& aName)
+{
+    struct {
+        const char* Signature;
+        size_t Flags, NameLength, Name;
+    } headers[] = {{"PK\x03\x04", 6, 26, 30}, {"PK\x01\x02", 8, 28, 46}};
+    for (const auto& h : headers)
+        for (size_t at = aBytes.find(h.Signature); at != std::string::npos; at = aBytes.find(h.Signature, at + 4))
+            if (aBytes.compare(at + h.Name, Get16(aBytes, at + h.NameLength), aName) == 0)
+                aBytes[at + h.Flags + 1] = char(aBytes[at + h.Flags + 1] & ~0x08);
+}
+
+} // namespace
+
 std::string MakeZip(const std::vector<TEntry>& anEntries)
 {
     std::string path = MakeTempDir("zip") + "/package.zip";
@@ -84,16 +108,23 @@ std::string MakeZip(const std::vector<TEntry>& anEntries)
         throw std::runtime_error("zip_open");
     for (const auto& e : anEntries) {
         zip_source_t* source = zip_source_buffer(archive, e.Data.data(), e.Data.size(), 0);
-        // CP437 is how libzip is told to store the bytes as they are, without the UTF-8 flag.
-        zip_int64_t index = zip_file_add(archive, e.Name.c_str(), source, e.Utf8Flag ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
+        // CP437 is how libzip is told to store the bytes as they are, without the UTF-8 flag; libzip
+        // refuses that for UTF-8 text, whose flag is cleared below instead.
+        bool asCp437 = !e.Utf8Flag && !Plankat::IsValidUtf8(e.Name);
+        zip_int64_t index = zip_file_add(archive, e.Name.c_str(), source, asCp437 ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8);
         if (index < 0)
             throw std::runtime_error(zip_strerror(archive));
         zip_set_file_compression(archive, zip_uint64_t(index), e.Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (e.Encrypted && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, "secret") != 0)
+            throw std::runtime_error(zip_strerror(archive));
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("zip_close");
     std::string bytes = ReadFile(path);
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+    for (const auto& e : anEntries)
+        if (!e.Utf8Flag)
+            ClearUtf8Flag(bytes, e.Name);
     return bytes;
 }
 

@@ -27,6 +27,7 @@ struct TEntry {
     std::string Data;
     bool Utf8Flag = true;  // false: the name is stored raw without the UTF-8 flag
     bool Deflate = true;
+    bool Encrypted = false; // traditional PKWARE encryption, password "secret"
 };
 // A ZIP archive of the entries.
 std::string MakeZip(const std::vector<TEntry>& anEntries);

@@ -277,16 +277,15 @@ TEST(ModelErrors, DuplicatesUnresolvedBooksAndBadCodes)
 {
     TClassifier classifier;
     // A table with the guid of a class (case differs): the load keeps the sections read.
-    std::string duplicate = R"(<X><Раздел guid="s1"/><Раздел guid="s2"><Таблицы><Таблица guid="S1"/></Таблицы></Раздел></X>)";
-    EXPECT_EQ(Message([&] { LoadClasses(classifier, duplicate); }), "Duplicates not allowed");
+    std::string duplicate = R"(<X><Раздел guid="s1" caption="Первый"/><Раздел guid="s2"><Таблицы><Таблица guid="S1" caption="Т"/></Таблицы></Раздел></X>)";
+    EXPECT_EQ(Message([&] { LoadClasses(classifier, duplicate); }),
+              "Duplicates not allowed: guid \"S1\" (таблица \"Т\"; уже есть: раздел \"Первый\")");
     EXPECT_EQ(classifier.FClassses.FClassses.Count(), 2u);
 
     TClassifier books;
     LoadClasses(books, "<X/>");
     EXPECT_EQ(Message([&] { LoadBooks(books, R"(<R><Справочник name="A"/><Справочник name="a"/></R>)"); }),
               "RefBook: a\r\nDuplicates not allowed");
-    EXPECT_EQ(Message([&] { LoadBooks(books, R"(<R><Справочник name="A"><вариант code="1x"/></Справочник></R>)"); }),
-              "'1x' is not a valid integer value");
 
     TClassifier unresolved;
     LoadClasses(unresolved, R"(<X><Раздел guid="s"><Таблицы><Таблица guid="t" name="T">
@@ -299,6 +298,51 @@ TEST(ModelErrors, DuplicatesUnresolvedBooksAndBadCodes)
     auto table = std::dynamic_pointer_cast<TMetaSemTable>(unresolved.TryGetMetaObjectById("t"));
     EXPECT_TRUE(table->FFields[0]->IsRefBookLinked());
     EXPECT_FALSE(table->FFields[1]->IsRefBookLinked());
+}
+
+TEST(ModelErrors, DuplicateGuidsAndBadCodesNameTheCulprit)
+{
+    // Fields and reference books are held to unique guids like classes; a field or book without a
+    // guid collides with nothing.
+    const char* fieldTwice = R"(<X><Раздел guid="s"><Таблицы><Таблица guid="t">
+        <поле guid="f" name="A"/><поле name="B"/><поле name="C"/><поле guid="F" name="D"/></Таблица></Таблицы></Раздел></X>)";
+    const char* fieldAsClass = R"(<X><Раздел guid="s"><Таблицы><Таблица guid="t"><поле guid="c" name="A"/></Таблица></Таблицы>
+        <КЛАСС guid="C" caption="Класс"/></Раздел></X>)";
+    const char* fieldsWithoutGuid = R"(<X><Раздел guid="s"><Таблицы><Таблица guid="t"><поле name="A"/><поле name="B"/></Таблица></Таблицы></Раздел></X>)";
+    struct {
+        const char* Classes;
+        const char* Expected;
+    } classCases[] = {
+        {fieldTwice, "Duplicates not allowed: guid \"F\" (поле \"D\"; уже есть: поле \"A\")"},
+        {fieldAsClass, "Duplicates not allowed: guid \"C\" (класс \"Класс\"; уже есть: поле \"A\")"},
+        {fieldsWithoutGuid, "<no error>"},
+    };
+    for (const auto& c : classCases) {
+        TClassifier classifier;
+        EXPECT_EQ(Message([&] { LoadClasses(classifier, c.Classes); }), c.Expected) << c.Classes;
+    }
+
+    struct {
+        const char* Books;
+        const char* Expected;
+    } bookCases[] = {
+        {R"(<R><Справочник guid="g1" name="A"/><Справочник name="B"/><Справочник guid="G1" name="C" caption="Ц"/></R>)",
+         "RefBook: C\r\nDuplicates not allowed: guid \"G1\" (справочник \"Ц\"; уже есть: справочник \"A\")"},
+        {R"(<R><Справочник name="A"/><Справочник name="B"/></R>)", "<no error>"},
+        // Codes are decimal: no runtime-library hexadecimal forms.
+        {R"(<R><Справочник name="A"><вариант code="1x"/></Справочник></R>)", "RefBook: A\r\n'1x' is not a valid integer value"},
+        {R"(<R><Справочник name="A"><вариант code="$1F"/></Справочник></R>)", "RefBook: A\r\n'$1F' is not a valid integer value"},
+        {R"(<R><Справочник name="B"><вариант code="1"/><вариант code="0x10"/></Справочник></R>)",
+         "RefBook: B\r\n'0x10' is not a valid integer value"},
+        {R"(<R><Справочник name="A"><вариант code="-2147483648"/><вариант code="+7"/></Справочник></R>)", "<no error>"},
+        {R"(<R><Справочник name="A"><вариант code="2147483648"/></Справочник></R>)",
+         "RefBook: A\r\n'2147483648' is not a valid integer value"},
+    };
+    for (const auto& c : bookCases) {
+        TClassifier books;
+        LoadClasses(books, "<X/>");
+        EXPECT_EQ(Message([&] { LoadBooks(books, c.Books); }), c.Expected) << c.Books;
+    }
 }
 
 TEST(ModelXml, MalformedDocumentsLeaveTheModelEmpty)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -27,6 +28,7 @@ namespace {
 
 const std::string kClassifierName = "ПЛАНКАТ.xml";
 const std::string kRefBooksName = "РЕЕСТР_СЛОВАРЕЙ_10.xml";
+const std::string kMapperName = "СВЯЗЬ_ЗЕМИС_10.xml";
 
 size_t SectionCount(const TMetaObjectStorage& aStorage)
 {
@@ -57,6 +59,44 @@ void Put32(std::string& aBytes, size_t anOffset, uint32_t aValue)
         aBytes[anOffset + i] = char((aValue >> (8 * i)) & 0xFF);
 }
 
+// Serves the bytes in small pieces and counts every byte served, rewinds included.
+class TCountingBuf : public std::streambuf {
+public:
+    explicit TCountingBuf(std::string aBytes) : FBytes(std::move(aBytes)) {}
+    size_t FServed = 0;
+
+protected:
+    int_type underflow() override
+    {
+        if (FPos >= FBytes.size())
+            return traits_type::eof();
+        size_t n = std::min<size_t>(4096, FBytes.size() - FPos);
+        char* p = FBytes.data() + FPos;
+        setg(p, p, p + n);
+        FPos += n;
+        FServed += n;
+        return traits_type::to_int_type(*p);
+    }
+    pos_type seekoff(off_type anOff, std::ios_base::seekdir aDir, std::ios_base::openmode aMode) override
+    {
+        off_type current = off_type(FPos) - (egptr() - gptr());
+        off_type base = aDir == std::ios_base::beg ? 0 : aDir == std::ios_base::cur ? current : off_type(FBytes.size());
+        return seekpos(pos_type(base + anOff), aMode);
+    }
+    pos_type seekpos(pos_type aPos, std::ios_base::openmode) override
+    {
+        if (aPos < 0 || size_t(aPos) > FBytes.size())
+            return pos_type(off_type(-1));
+        FPos = size_t(aPos);
+        setg(nullptr, nullptr, nullptr);
+        return aPos;
+    }
+
+private:
+    std::string FBytes;
+    size_t FPos = 0;
+};
+
 long PeakMemoryKb()
 {
     rusage usage{};
@@ -81,6 +121,24 @@ TEST(Package, MemberNamesMatchInAnyLatinCaseAndCp866WithoutFlag)
     EXPECT_EQ(LoadError(storage, bytes), "<no error>");
     EXPECT_EQ(SectionCount(storage), 1u);
     EXPECT_EQ(storage.FClassifier->FRefBooks.FRefBooks.Count(), 2u);
+}
+
+TEST(Package, UnflaggedNamesAreUtf8WhenValidAndEncryptedMembersAreNamed)
+{
+    // UTF-8 names stored without the flag (as Info-ZIP writes them), in another Latin case.
+    std::string bytes = MakeZip({{"ПЛАНКАТ.XML", kClassifierXml, false}, {"Реестр_словарей_10.xml", "", false},
+                                 {"РЕЕСТР_СЛОВАРЕЙ_10.Xml", kRefBooksXml, false}});
+    TZipReader zip(bytes);
+    EXPECT_EQ(zip.EntryName(0), "ПЛАНКАТ.XML");
+    EXPECT_EQ(zip.Locate(kRefBooksName), 2u);
+    TMetaObjectStorage storage(nullptr);
+    EXPECT_EQ(LoadError(storage, bytes), "<no error>");
+    EXPECT_EQ(SectionCount(storage), 1u);
+
+    for (bool flagged : {true, false}) {
+        std::string encrypted = MakeZip({{kClassifierName, kClassifierXml, flagged, true, true}, {kRefBooksName, kRefBooksXml}});
+        EXPECT_EQ(LoadError(storage, encrypted), "Ошибка чтения \"ПЛАНКАТ.xml\" из ZIP-архива: файл зашифрован") << flagged;
+    }
 }
 
 TEST(Package, MissingMembers)
@@ -203,6 +261,135 @@ TEST(Package, ClaimedSizesAreNotTrusted)
     } catch (const EInOutError& e) {
         EXPECT_NE(std::string(e.what()).find("big.xml"), std::string::npos) << e.what();
     }
+}
+
+TEST(Package, MembersAndPackagesAreBoundedAlikeInZipsAndFolders)
+{
+    const TPackageLimits limits{4000, 9000};
+    ASSERT_LT(std::string(kClassifierXml).size(), 3500u);
+    auto padded = [](const std::string& aXml, size_t aSize) { return aXml + std::string(aSize - aXml.size(), ' '); };
+    struct {
+        const char* Name;
+        std::string RefBooks;
+        std::string Mapper;
+        std::string Expected;
+    } cases[] = {
+        {"within", kRefBooksXml, padded("<M/>", 3500), "<no error>"},
+        {"member over", padded(kRefBooksXml, 4001), "<M/>",
+         "Файл \"РЕЕСТР_СЛОВАРЕЙ_10.xml\" пакета больше допустимого размера (4000 байт)"},
+        {"members together over", padded(kRefBooksXml, 3000), padded("<M/>", 3500),
+         "Файлы пакета вместе больше допустимого размера (9000 байт): \"СВЯЗЬ_ЗЕМИС_10.xml\" уже не помещается"},
+    };
+    std::string dir = MakeTempDir("limits");
+    for (const auto& c : cases) {
+        std::istringstream zip(MakeZip({{kClassifierName, kClassifierXml}, {kRefBooksName, c.RefBooks}, {kMapperName, c.Mapper}}));
+        WriteFile(dir + "/" + kClassifierName, kClassifierXml);
+        WriteFile(dir + "/" + kRefBooksName, c.RefBooks);
+        WriteFile(dir + "/" + kMapperName, c.Mapper);
+        std::unique_ptr<TClassifierFile> packages[] = {TClassifierFile::OpenFromStream(zip, limits),
+                                                       TClassifierFile::OpenFromFolder(dir, limits)};
+        for (auto& package : packages) {
+            TMetaObjectStorage storage(nullptr);
+            std::string message = "<no error>";
+            try {
+                storage.LoadPackage(*package);
+            } catch (const EInOutError& e) {
+                message = e.what();
+            }
+            EXPECT_EQ(message, c.Expected) << c.Name;
+            EXPECT_EQ(SectionCount(storage), c.Expected == "<no error>" ? 1u : 0u) << c.Name;
+        }
+    }
+    std::filesystem::remove_all(dir);
+
+    // Reading a member again does not count it twice; the archive itself is bounded too.
+    std::istringstream zip(MakePackage());
+    auto package = TClassifierFile::OpenFromStream(zip, limits);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(package->TryLoadClassifierStream(), nullptr);
+    std::istringstream stored(MakeZip({{kClassifierName, kClassifierXml, true, false}}));
+    auto tooLarge = TClassifierFile::OpenFromStream(stored, TPackageLimits{4000, 1000});
+    try {
+        tooLarge->TryLoadClassifierStream();
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Архив пакета больше допустимого размера (1000 байт)");
+    }
+}
+
+TEST(Package, TheArchiveIsReadOncePerLoad)
+{
+    std::string bytes = MakePackage();
+    TCountingBuf buf(bytes);
+    std::istream in(&buf);
+    in.seekg(17);
+    auto package = TClassifierFile::OpenFromStream(in);
+    TMetaObjectStorage storage(nullptr);
+    storage.LoadPackage(*package);
+    ASSERT_EQ(SectionCount(storage), 1u);
+    TClassifierStats::Collect(*storage.FClassifier, *package);
+    EXPECT_EQ(buf.FServed, bytes.size());
+}
+
+TEST(Package, OnlyRegularFilesAreRead)
+{
+    std::string dir = MakeTempDir("irregular");
+    std::filesystem::create_directory(dir + "/package.zip");
+    std::filesystem::create_directory(dir + "/" + kClassifierName);
+    WriteFile(dir + "/" + kRefBooksName, kRefBooksXml);
+    struct {
+        std::function<void(TMetaObjectStorage&)> Load;
+        std::string Culprit;
+    } cases[] = {
+        {[&](TMetaObjectStorage& s) { s.LoadFromFile(dir + "/package.zip"); }, dir + "/package.zip"},
+        {[&](TMetaObjectStorage& s) { s.LoadFromFile("/dev/null"); }, "/dev/null"},
+        {[&](TMetaObjectStorage& s) { s.LoadFromFolder(dir); }, dir + "/" + kClassifierName},
+    };
+    for (const auto& c : cases) {
+        TMetaObjectStorage storage(nullptr);
+        try {
+            c.Load(storage);
+            ADD_FAILURE() << "no error: " << c.Culprit;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.what(), "\"" + c.Culprit + "\" не является обычным файлом");
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Package, AClassifierWithoutSectionsIsAnError)
+{
+    for (const char* classes : {"  \n\t ", "<X/>", "<X><Подраздел guid='a'/></X>"}) {
+        TMetaObjectStorage storage(nullptr);
+        std::istringstream in(MakeZip({{kClassifierName, classes}, {kRefBooksName, kRefBooksXml}}));
+        try {
+            storage.LoadFromStream(in);
+            ADD_FAILURE() << "no error: " << classes;
+        } catch (const EXmlError& e) {
+            EXPECT_STREQ(e.what(), "В \"ПЛАНКАТ.xml\" нет ни одного раздела");
+        }
+    }
+}
+
+TEST(Package, UnsetEnvironmentVariablesStayAsWritten)
+{
+    setenv("PLANKAT_TEST_SET", "v", 1);
+    setenv("PLANKAT_TEST_EMPTY", "", 1);
+    unsetenv("PLANKAT_TEST_UNSET");
+    struct {
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {"$PLANKAT_TEST_SET/a", "v/a"},
+        {"${PLANKAT_TEST_SET}a%PLANKAT_TEST_SET%", "vav"},
+        {"$PLANKAT_TEST_EMPTY/a", "/a"},
+        {"/p/$PLANKAT_TEST_UNSET/a.zip", "/p/$PLANKAT_TEST_UNSET/a.zip"},
+        {"${PLANKAT_TEST_UNSET}/a", "${PLANKAT_TEST_UNSET}/a"},
+        {"%PLANKAT_TEST_UNSET%/a", "%PLANKAT_TEST_UNSET%/a"},
+        {"100% $ $/ ${", "100% $ $/ ${"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandEnvironmentStrings(c.Text), c.Expected) << c.Text;
 }
 
 TEST(Package, ErrorsInTheRegistryKeepTheClassesRead)

@@ -86,9 +86,18 @@ TEST(Numbers, IntegerAndFloatForms)
 {
     EXPECT_EQ(StrToInt("-42"), -42);
     EXPECT_EQ(StrToInt("$FF"), 255);
+    EXPECT_EQ(StrToInt("0x10"), 16);
     int v;
-    for (const char* bad : {"", " 1", "1 ", "1.0", "abc", "99999999999"})
+    for (const char* bad : {"", " 1", "1 ", "1.0", "abc", "99999999999"}) {
         EXPECT_FALSE(TryStrToInt(bad, v)) << bad;
+        EXPECT_FALSE(TryDecimalStrToInt(bad, v)) << bad;
+    }
+    // Decimal only: the hexadecimal forms are refused there.
+    for (const char* hex : {"$1F", "0x10", "-$1", "+0X1"})
+        EXPECT_FALSE(TryDecimalStrToInt(hex, v)) << hex;
+    EXPECT_EQ(DecimalStrToInt("-2147483648"), -2147483648LL);
+    EXPECT_EQ(DecimalStrToInt("+010"), 10);
+    EXPECT_THROW(DecimalStrToInt("$1F"), EConvertError);
     try {
         StrToInt("x1");
         FAIL();
