@@ -142,7 +142,7 @@ TEST_F(HostEndToEnd, TextTheRegistryCannotHoldIsRefusedBeforeAnythingIsWritten)
 
 TEST_F(HostEndToEnd, EntityDeclarationsInTheRegistryAreRefused)
 {
-    { std::ofstream(FRegistry) << TestXml::EntityBomb("registry"); }
+    { std::ofstream(FRegistry) << TestXml::EntityBomb("registry", "key name"); }
     const std::string before = RegistryText();
     const std::string reason = "The registry file \"" + FRegistry + "\" is damaged: Ошибка разбора XML \"" + FRegistry +
                                "\": объявления сущностей не допускаются\n";

@@ -221,17 +221,20 @@ TEST(Package, EntityDeclarationsAreRefusedBeforeExpansion)
     const std::string refused = "\": объявления сущностей не допускаются";
     long before = PeakMemoryKb();
 
-    // The classifier in a ZIP package: nothing is read.
+    // The classifier in a ZIP package of under a kilobyte: nothing is read.
+    std::string package = MakeZip(
+        {{kClassifierName, TestXml::EntityBomb("КОРЕНЬ", "Раздел guid=\"a\" caption")}, {kRefBooksName, kRefBooksXml}});
+    EXPECT_LT(package.size(), 1500u);
     TMetaObjectStorage storage(nullptr);
-    std::string message =
-        LoadError(storage, MakeZip({{kClassifierName, TestXml::EntityBomb("X")}, {kRefBooksName, kRefBooksXml}}));
+    std::string message = LoadError(storage, package);
     EXPECT_EQ(message, "Ошибка разбора XML \"" + kClassifierName + refused);
     EXPECT_EQ(SectionCount(storage), 0u);
 
     // The registry of reference books in a folder package: the classes stay, the books do not.
     std::string dir = MakeTempDir("entities");
     WriteFile(dir + "/" + kClassifierName, kClassifierXml);
-    WriteFile(dir + "/" + kRefBooksName, TestXml::EntityBomb("R"));
+    WriteFile(dir + "/" + kRefBooksName,
+              TestXml::EntityBomb("СПРАВОЧНИКИ", "Справочник guid=\"b\" name=\"B\" caption"));
     TMetaObjectStorage fromFolder(nullptr);
     try {
         fromFolder.LoadFromFolder(dir);

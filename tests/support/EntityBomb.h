@@ -1,23 +1,20 @@
 #pragma once
-// About a kilobyte of XML whose one attribute would expand to 400 MB through nested internal
-// entities: 4 000 references to a 100 KB entity.
+// About 112 KB of XML (a few hundred bytes zipped) whose one attribute reads as 400 MB: 4 000
+// references to a single 100 KB internal entity. The parser keeps the references; whoever reads the
+// attribute pays for the expansion.
 #include <string>
 
 namespace TestXml {
 
-inline std::string EntityBomb(const std::string& aRoot)
+// <aRoot><aTag="&e;&e;…"/></aRoot>, where aTag is an element name with any attributes before the
+// expanding one: "key name", "Раздел guid=\"a\" caption".
+inline std::string EntityBomb(const std::string& aRoot, const std::string& aTag)
 {
-    auto repeat = [](const std::string& aText, int aCount) {
-        std::string r;
-        for (int i = 0; i < aCount; ++i)
-            r += aText;
-        return r;
-    };
-    std::string text = "<?xml version=\"1.0\"?><!DOCTYPE " + aRoot + " [<!ENTITY e0 \"xxxxxxxxxx\">";
-    for (int i = 1; i <= 4; ++i)
-        text += "<!ENTITY e" + std::to_string(i) + " \"" + repeat("&e" + std::to_string(i - 1) + ";", 10) + "\">";
-    text += "<!ENTITY e5 \"" + repeat("&e4;", 40) + "\">]>";
-    return text + "<" + aRoot + " a=\"" + repeat("&e5;", 100) + "\"/>";
+    std::string refs;
+    for (int i = 0; i < 4000; ++i)
+        refs += "&e;";
+    return "<?xml version=\"1.0\"?><!DOCTYPE " + aRoot + " [<!ENTITY e \"" + std::string(100000, 'x') + "\">]><" +
+           aRoot + "><" + aTag + "=\"" + refs + "\"/></" + aRoot + ">";
 }
 
 } // namespace TestXml

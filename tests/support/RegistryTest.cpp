@@ -127,7 +127,7 @@ TEST(Registry, AnyXmlTextSurvivesTheFile)
 TEST(Registry, EntityDeclarationsAreRefusedAndTheFileStaysUntouched)
 {
     for (const std::string& content : {std::string("<!DOCTYPE registry [<!ENTITY e \"x\">]><registry/>"),
-                                      TestXml::EntityBomb("registry")}) {
+                                      TestXml::EntityBomb("registry", "key name")}) {
         std::string file = FreshFile("entity.xml");
         { std::ofstream(file) << content; }
         TRegistry r(file);

@@ -45,7 +45,7 @@ TEST(XmlDocument, EntityDeclarationsAreRefusedBeforeAnyExpansion)
         {"external", "<!DOCTYPE r [<!ENTITY e SYSTEM \"/etc/hostname\">]><r>&e;</r>", refused},
         {"parameter", "<!DOCTYPE r [<!ENTITY % p \"<!ELEMENT r ANY>\"> %p;]><r/>", refused},
         {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><!DOCTYPE r [<!ENTITY e \"\xcf\">]><r/>", refused},
-        {"bomb", TestXml::EntityBomb("r"), refused},
+        {"bomb", TestXml::EntityBomb("r", "a b"), refused},
         {"not well-formed", "<r/><r/>", "Ошибка разбора XML \"x.xml\" (строка 1): Extra content at the end of the document"},
     };
     long before = PeakMemoryKb();
