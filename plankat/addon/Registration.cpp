@@ -28,13 +28,16 @@ std::string ClassKey(const TGUID& aClsID) { return JoinRegistryPath("CLSID", GUI
 HRESULT VxRegisterServer(TRegistry& aRegistry, const std::string& aLibraryPath)
 {
     try {
-        for (TVxCustomAddon* addon : VxAddonList()) {
-            std::string key = ClassKey(addon->ClsID());
-            aRegistry.WriteString(TRegistryRoot::rrClassesRoot, key, "", addon->Hint());
-            std::string server = JoinRegistryPath(key, "InprocServer32");
-            aRegistry.WriteString(TRegistryRoot::rrClassesRoot, server, "", aLibraryPath);
-            aRegistry.WriteString(TRegistryRoot::rrClassesRoot, server, "ThreadingModel", "Single");
-        }
+        // Every class in one write: the registry gets all of them or none.
+        aRegistry.Modify([&](TRegistryKeys& aKeys) {
+            for (TVxCustomAddon* addon : VxAddonList()) {
+                std::string key = ClassKey(addon->ClsID());
+                aKeys.WriteString(TRegistryRoot::rrClassesRoot, key, "", addon->Hint());
+                std::string server = JoinRegistryPath(key, "InprocServer32");
+                aKeys.WriteString(TRegistryRoot::rrClassesRoot, server, "", aLibraryPath);
+                aKeys.WriteString(TRegistryRoot::rrClassesRoot, server, "ThreadingModel", "Single");
+            }
+        });
         return S_OK;
     } catch (const std::exception&) {
         return SELFREG_E_CLASS;
@@ -44,8 +47,10 @@ HRESULT VxRegisterServer(TRegistry& aRegistry, const std::string& aLibraryPath)
 HRESULT VxUnregisterServer(TRegistry& aRegistry)
 {
     try {
-        for (TVxCustomAddon* addon : VxAddonList())
-            aRegistry.DeleteKey(TRegistryRoot::rrClassesRoot, ClassKey(addon->ClsID()));
+        aRegistry.Modify([&](TRegistryKeys& aKeys) {
+            for (TVxCustomAddon* addon : VxAddonList())
+                aKeys.DeleteKey(TRegistryRoot::rrClassesRoot, ClassKey(addon->ClsID()));
+        });
         return S_OK;
     } catch (const std::exception&) {
         return SELFREG_E_CLASS;
@@ -58,8 +63,10 @@ HRESULT VxRegisterAddOns(TRegistry& aRegistry, const char* anAppId, int32_t anAc
         for (TVxCustomAddon* addon : VxAddonList()) {
             std::string key = AddOnRegistryKey(anAppId, addon->ClsID());
             try {
-                aRegistry.WriteString(TRegistryRoot::rrLocalMachine, key, "", addon->Hint());
-                aRegistry.WriteString(TRegistryRoot::rrLocalMachine, key, "Active", anActive != 0 ? "1" : "0");
+                aRegistry.Modify([&](TRegistryKeys& aKeys) {
+                    aKeys.WriteString(TRegistryRoot::rrLocalMachine, key, "", addon->Hint());
+                    aKeys.WriteString(TRegistryRoot::rrLocalMachine, key, "Active", anActive != 0 ? "1" : "0");
+                });
             } catch (const std::exception&) {
                 throw EPlankatAddonException("Ошибка при регистрации расширения");
             }

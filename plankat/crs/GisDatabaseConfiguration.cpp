@@ -1,40 +1,20 @@
 #include "plankat/crs/GisDatabaseConfiguration.h"
 
+#include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
-#include <memory>
+#include "plankat/support/XmlDocument.h"
 
 namespace Plankat {
 
 namespace {
 
-const xmlNode* Child(const xmlNode* aNode, const char* aName)
+// The attribute's value when the element has it.
+bool Attribute(xmlNodePtr aNode, const char* aName, std::string& aValue)
 {
-    for (const xmlNode* c = aNode->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST aName) == 0)
-            return c;
-    return nullptr;
-}
-
-bool Attribute(const xmlNode* aNode, const char* aName, std::string& aValue)
-{
-    xmlChar* v = xmlGetProp(aNode, BAD_CAST aName);
-    if (!v)
+    if (!Xml::HasAttribute(aNode, aName))
         return false;
-    aValue = reinterpret_cast<const char*>(v);
-    xmlFree(v);
+    aValue = Xml::Attribute(aNode, aName);
     return true;
-}
-
-std::string Content(const xmlNode* aNode)
-{
-    xmlChar* v = xmlNodeGetContent(aNode);
-    std::string result = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return result;
 }
 
 bool ParseBoolean(const std::string& aText, bool aDefault)
@@ -47,17 +27,13 @@ bool ParseBoolean(const std::string& aText, bool aDefault)
     return aDefault;
 }
 
-struct TDocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-
 } // namespace
 
 bool ReadCoordinateReferenceElement(const void* aNode, TCoordinateReferenceDef& aDef)
 {
-    const auto* node = static_cast<const xmlNode*>(aNode);
+    auto node = static_cast<xmlNodePtr>(const_cast<void*>(aNode));
     aDef.Clear();
-    const xmlNode* definition = Child(node, "Definition");
+    xmlNodePtr definition = Xml::FirstChild(node, "Definition");
     if (!definition)
         return false;
     std::string text;
@@ -74,13 +50,13 @@ bool ReadCoordinateReferenceElement(const void* aNode, TCoordinateReferenceDef& 
             aDef.FBoundingBoxValid = true;
         }
     }
-    aDef.Parameters = Content(definition);
+    aDef.Parameters = Xml::Text(definition);
     if (Attribute(node, "caption", text))
         aDef.Caption = text;
     if (Attribute(node, "switchXY", text))
         aDef.SwitchXY = ParseBoolean(text, aDef.SwitchXY);
-    if (const xmlNode* box = Child(node, "BoundingBox"))
-        aDef.TryParseBbox(Content(box));
+    if (xmlNodePtr box = Xml::FirstChild(node, "BoundingBox"))
+        aDef.TryParseBbox(Xml::Text(box));
     return true;
 }
 
@@ -97,26 +73,25 @@ bool TGisDatabaseConfiguration::TryLoadFromBytes(std::string_view aBytes, std::s
     Reset();
     if (aBytes.empty())
         return true;
-    xmlResetLastError();
-    std::unique_ptr<xmlDoc, TDocFree> doc(
-        xmlReadMemory(aBytes.data(), int(aBytes.size()), "configuration.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc) {
-        const xmlError* error = xmlGetLastError();
-        anError = error && error->message ? Trim(error->message) : "XML parse error";
+    TXmlDocument doc;
+    try {
+        doc = TXmlDocument::Parse(aBytes, "configuration.xml");
+    } catch (const EXmlError& e) {
+        anError = e.what();
         return false;
     }
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    xmlNodePtr root = doc.Root();
     if (!root) {
         anError = "Configuration is empty";
         return false;
     }
-    if (const xmlNode* reference = Child(root, "DatabaseCoordinateReference")) {
+    if (xmlNodePtr reference = Xml::FirstChild(root, "DatabaseCoordinateReference")) {
         TCoordinateReferenceDef def;
         if (ReadCoordinateReferenceElement(reference, def))
             FCoordinateReference->SetDef(def);
     }
-    if (const xmlNode* generalization = Child(root, "GeneralizationParameters"))
-        FGeneralizationParameters = Content(generalization);
+    if (xmlNodePtr generalization = Xml::FirstChild(root, "GeneralizationParameters"))
+        FGeneralizationParameters = Xml::Text(generalization);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "plankat/support/Text.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
 #include <cstring>
@@ -35,6 +36,47 @@ bool IsBlank(std::string_view aBytes)
     return true;
 }
 
+void IgnoreError(void*, xmlErrorPtr) {}
+
+// While alive, libxml2 messages that have no parser context to go to (I/O, encoding, output) are
+// dropped instead of printed to stderr; the previous handler of the thread comes back afterwards.
+class TQuietErrors {
+public:
+    TQuietErrors() : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+    }
+    ~TQuietErrors() { xmlSetStructuredErrorFunc(FContext, FHandler); }
+    TQuietErrors(const TQuietErrors&) = delete;
+    TQuietErrors& operator=(const TQuietErrors&) = delete;
+
+private:
+    xmlStructuredErrorFunc FHandler;
+    void* FContext;
+};
+
+struct TParseState {
+    bool EntityDeclared = false;
+};
+
+// Entity declarations come in the internal subset, before any reference can use them: stopping
+// at the first one means nothing is ever expanded.
+void RefuseEntityDecl(void* aCtx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(aCtx);
+    static_cast<TParseState*>(ctxt->_private)->EntityDeclared = true;
+    xmlStopParser(ctxt);
+}
+
+struct TFreeCtxt {
+    void operator()(xmlParserCtxt* aCtxt) const
+    {
+        if (aCtxt->myDoc)
+            xmlFreeDoc(aCtxt->myDoc);
+        xmlFreeParserCtxt(aCtxt);
+    }
+};
+
 } // namespace
 
 TXmlDocument TXmlDocument::Parse(std::string_view aBytes, std::string_view aSourceName)
@@ -45,23 +87,27 @@ TXmlDocument TXmlDocument::Parse(std::string_view aBytes, std::string_view aSour
         return result;
     if (aBytes.size() > size_t(std::numeric_limits<int>::max()))
         throw EXmlError(Format("Ошибка разбора XML \"%s\": документ слишком велик", {aSourceName}));
-    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
-    if (!ctxt)
+    TQuietErrors quiet;
+    std::unique_ptr<xmlParserCtxt, TFreeCtxt> ctxt(xmlCreateMemoryParserCtxt(aBytes.data(), int(aBytes.size())));
+    if (!ctxt || !ctxt->sax)
         throw EXmlError("Out of memory");
-    std::string url(aSourceName);
     // NONET only: no entity substitution, no DTD loading, default size limits.
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), aBytes.data(), int(aBytes.size()), url.c_str(), nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc || !ctxt->wellFormed) {
-        if (doc)
-            xmlFreeDoc(doc);
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    TParseState state;
+    ctxt->_private = &state;
+    ctxt->sax->entityDecl = RefuseEntityDecl;
+    xmlParseDocument(ctxt.get());
+    if (state.EntityDeclared)
+        throw EXmlError(Format("Ошибка разбора XML \"%s\": объявления сущностей не допускаются", {aSourceName}));
+    if (!ctxt->myDoc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
         std::string message = err && err->message ? Trim(err->message) : std::string("unknown error");
         int line = err ? err->line : 0;
         throw EXmlError(
             Format("Ошибка разбора XML \"%s\" (строка %d): %s", {aSourceName, line, message}));
     }
-    result.FDoc.reset(doc);
+    result.FDoc.reset(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
     return result;
 }
 
@@ -83,6 +129,7 @@ std::string TXmlDocument::SaveToString() const
 {
     if (!FDoc)
         return {};
+    TQuietErrors quiet;
     xmlChar* mem = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(FDoc.get(), &mem, &size, "utf-8", 1);
@@ -92,6 +139,21 @@ std::string TXmlDocument::SaveToString() const
 }
 
 namespace Xml {
+
+bool IsText(std::string_view aText)
+{
+    if (!IsValidUtf8(aText))
+        return false;
+    for (size_t i = 0; i < aText.size(); ++i) {
+        unsigned char c = (unsigned char)aText[i];
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        // U+FFFE and U+FFFF are not XML characters.
+        if (aText.compare(i, 3, "\xEF\xBF\xBE") == 0 || aText.compare(i, 3, "\xEF\xBF\xBF") == 0)
+            return false;
+    }
+    return true;
+}
 
 bool IsElement(xmlNodePtr aNode, const char* aName)
 {
@@ -133,6 +195,14 @@ bool HasAttribute(xmlNodePtr aNode, const char* aName)
     return aNode && xmlHasNsProp(aNode, X(aName), nullptr) != nullptr;
 }
 
+std::string Text(xmlNodePtr aNode)
+{
+    xmlChar* v = aNode ? xmlNodeGetContent(aNode) : nullptr;
+    std::string out = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return out;
+}
+
 xmlNodePtr AddChild(xmlNodePtr aParent, const char* aName)
 {
     return xmlNewChild(aParent, nullptr, X(aName), nullptr);
@@ -142,6 +212,11 @@ void SetAttribute(xmlNodePtr aNode, const char* aName, std::string_view aValue)
 {
     std::string v(aValue);
     xmlSetProp(aNode, X(aName), X(v.c_str()));
+}
+
+void AddText(xmlNodePtr aNode, std::string_view aText)
+{
+    xmlNodeAddContentLen(aNode, reinterpret_cast<const xmlChar*>(aText.data()), int(aText.size()));
 }
 
 } // namespace Xml

@@ -1,7 +1,9 @@
 #pragma once
 // DOM reading and writing of the module's XML files over libxml2. Parsing honours the encoding given
-// by the document's declaration or byte-order mark and never touches the network or expands external
-// entities. Element and attribute names are compared exactly.
+// by the document's declaration or byte-order mark and never touches the network. None of our formats
+// uses entities: a document that declares one is refused before anything is expanded. libxml2 never
+// prints to stderr from here; its messages become the text of EXmlError. Element and attribute names
+// are compared exactly.
 #include <libxml/tree.h>
 
 #include <memory>
@@ -14,7 +16,9 @@ class TXmlDocument {
 public:
     TXmlDocument() = default;
     // Parses a whole document. Text that is empty or blank gives a document without element; anything
-    // else that does not parse raises EXmlError naming aSourceName, the line and the parser's message.
+    // else that does not parse, or that declares an entity, raises EXmlError naming aSourceName (and the
+    // line and the parser's message when it does not parse). A bare <!DOCTYPE> without entity
+    // declarations is accepted.
     static TXmlDocument Parse(std::string_view aBytes, std::string_view aSourceName);
     // A new document with version "1.0" and a document element of the given name.
     static TXmlDocument Create(const char* aRootName);
@@ -33,6 +37,10 @@ private:
 
 namespace Xml {
 
+// True when the text can be stored in an XML document and read back unchanged: valid UTF-8 of
+// characters XML 1.0 allows (no control characters other than tab, line feed and carriage return).
+bool IsText(std::string_view aText);
+
 // True for an element node of exactly that name.
 bool IsElement(xmlNodePtr aNode, const char* aName);
 // The first child element of that name, or nullptr.
@@ -42,9 +50,13 @@ xmlNodePtr NextSibling(xmlNodePtr aNode, const char* aName);
 // The attribute's value; the empty text when it is absent.
 std::string Attribute(xmlNodePtr aNode, const char* aName);
 bool HasAttribute(xmlNodePtr aNode, const char* aName);
+// The text content of the node and its descendants.
+std::string Text(xmlNodePtr aNode);
 
 xmlNodePtr AddChild(xmlNodePtr aParent, const char* aName);
 void SetAttribute(xmlNodePtr aNode, const char* aName, std::string_view aValue);
+// Appends a text node; the text is stored as given (no entity references are interpreted).
+void AddText(xmlNodePtr aNode, std::string_view aText);
 
 // Calls aHandler(xmlNodePtr) for every child element named aName, in document order.
 template <class F> void ForEachChild(xmlNodePtr aNode, const char* aName, F&& aHandler)

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace Plankat;
 
@@ -132,6 +133,24 @@ TEST_F(AddonRegistration, UnwritableRegistryFailsWithoutThrowing)
     TPlankatAddon addon;
     TRegistry registry("/proc/no-such-dir/registry.xml");
     EXPECT_EQ(VxRegisterAddOns(registry, nullptr, 1), E_FAIL);
+}
+
+TEST_F(AddonRegistration, TextTheRegistryCannotHoldFailsAndWritesNothing)
+{
+    TPlankatAddon addon;
+    TRegistry registry(TempRegistry("refuse"));
+    ASSERT_EQ(VxRegisterServer(registry, "/opt/x/libplankat.so"), S_OK);
+    ASSERT_EQ(VxRegisterAddOns(registry, "abc", 1), S_OK);
+    auto contents = [&] {
+        std::ifstream in(registry.FileName(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string before = contents();
+    EXPECT_EQ(VxRegisterAddOns(registry, "App\x01", 1), E_FAIL);
+    EXPECT_EQ(VxRegisterAddOns(registry, "App\xFF", 0), E_FAIL);
+    EXPECT_EQ(VxRegisterServer(registry, "/opt/\xFF/libplankat.so"), SELFREG_E_CLASS);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(registry.SubKeys(TRegistryRoot::rrLocalMachine, cAppliedAddOnsKey), std::vector<std::string>{"abc"});
 }
 
 TEST_F(AddonProxy, FailureIsReportedCutTo255WithHintAsSource)

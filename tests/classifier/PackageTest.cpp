@@ -1,6 +1,7 @@
 // Classifier packages: ZIP archives (names, encodings, damage), folders, streams, the storage's load
 // algorithm and the embedded default package.
 #include "ClassifierFixtures.h"
+#include "support/EntityBomb.h"
 
 #include "plankat/classifier/ClassifierStats.h"
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -400,6 +401,39 @@ TEST(Package, ErrorsInTheRegistryKeepTheClassesRead)
     EXPECT_NE(message.find(kRefBooksName), std::string::npos) << message;
     EXPECT_EQ(SectionCount(storage), 1u);
     EXPECT_TRUE(storage.FClassifier->FRefBooks.FRefBooks.Empty());
+}
+
+TEST(Package, EntityDeclarationsAreRefusedBeforeExpansion)
+{
+    const std::string refused = "\": объявления сущностей не допускаются";
+    long before = PeakMemoryKb();
+
+    // The classifier in a ZIP package of under a kilobyte: nothing is read.
+    std::string package = MakeZip(
+        {{kClassifierName, TestXml::EntityBomb("КОРЕНЬ", "Раздел guid=\"a\" caption")}, {kRefBooksName, kRefBooksXml}});
+    EXPECT_LT(package.size(), 1500u);
+    TMetaObjectStorage storage(nullptr);
+    std::string message = LoadError(storage, package);
+    EXPECT_EQ(message, "Ошибка разбора XML \"" + kClassifierName + refused);
+    EXPECT_EQ(SectionCount(storage), 0u);
+
+    // The registry of reference books in a folder package: the classes stay, the books do not.
+    std::string dir = MakeTempDir("entities");
+    WriteFile(dir + "/" + kClassifierName, kClassifierXml);
+    WriteFile(dir + "/" + kRefBooksName,
+              TestXml::EntityBomb("СПРАВОЧНИКИ", "Справочник guid=\"b\" name=\"B\" caption"));
+    TMetaObjectStorage fromFolder(nullptr);
+    try {
+        fromFolder.LoadFromFolder(dir);
+        ADD_FAILURE() << "no error";
+    } catch (const EXmlError& e) {
+        EXPECT_EQ(std::string(e.what()), "Ошибка разбора XML \"" + kRefBooksName + refused);
+    }
+    EXPECT_EQ(SectionCount(fromFolder), 1u);
+    EXPECT_TRUE(fromFolder.FClassifier->FRefBooks.FRefBooks.Empty());
+    std::filesystem::remove_all(dir);
+
+    EXPECT_LT(PeakMemoryKb() - before, 16 * 1024);
 }
 
 TEST(DefaultPackage, IsEmbeddedAndHoldsTheFederalClassifier)

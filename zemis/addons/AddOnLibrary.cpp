@@ -11,7 +11,24 @@ using namespace Plankat;
 
 std::string HResultText(HRESULT aResult)
 {
-    return Format("0x%.8X", {int64_t(uint32_t(aResult))});
+    static const std::pair<HRESULT, const char*> cNames[] = {
+        {S_OK, "S_OK"},
+        {S_FALSE, "S_FALSE"},
+        {E_NOTIMPL, "E_NOTIMPL"},
+        {E_NOINTERFACE, "E_NOINTERFACE"},
+        {E_POINTER, "E_POINTER"},
+        {E_FAIL, "E_FAIL"},
+        {E_UNEXPECTED, "E_UNEXPECTED"},
+        {E_INVALIDARG, "E_INVALIDARG"},
+        {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
+        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
+        {SELFREG_E_CLASS, "SELFREG_E_CLASS"},
+    };
+    std::string text = Format("0x%.8X", {int64_t(uint32_t(aResult))});
+    for (auto& [code, name] : cNames)
+        if (code == aResult)
+            return text + " (" + name + ")";
+    return text;
 }
 
 TAddOnLibrary::TAddOnLibrary(const std::string& aPath) : FPath(aPath)

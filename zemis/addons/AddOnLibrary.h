@@ -38,6 +38,7 @@ private:
     Plankat::TVxDllRegisterAddOn FRegisterAddOn = nullptr;
 };
 
+// "0x80004005 (E_FAIL)": the code in hexadecimal, with its name when it is a known one.
 std::string HResultText(Plankat::HRESULT aResult);
 
 } // namespace Zemis

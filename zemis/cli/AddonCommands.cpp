@@ -58,17 +58,32 @@ std::string AbsolutePath(const std::string& aPath)
     return std::filesystem::absolute(aPath).lexically_normal().string();
 }
 
+// A failed registration entry point: the call, its result, and why the registry refused the write
+// when the registry says so (the library itself can only return the code).
+void ThrowIfFailed(const char* aCall, HRESULT aResult, const TRegistry& aRegistry)
+{
+    if (!Failed(aResult))
+        return;
+    std::string reason;
+    if (aRegistry.TryCheck(reason))
+        reason = "the library could not write to the registry file \"" + aRegistry.FileName() + "\"";
+    throw Exception(std::string(aCall) + " failed: " + HResultText(aResult) + ": " + reason);
+}
+
 int Register(const TArgs& a)
 {
     if (a.Positional.size() != 1)
         throw Exception("addon register needs one library");
-    TAddOnLibrary library(AbsolutePath(a.Positional[0]));
-    HRESULT hr = library.RegisterServer();
-    if (Failed(hr))
-        throw Exception("DllRegisterServer failed: " + HResultText(hr));
-    hr = library.RegisterAddOn(a.AppId, !a.Inactive);
-    if (Failed(hr))
-        throw Exception("VxDllRegisterAddOn failed: " + HResultText(hr));
+    std::string path = AbsolutePath(a.Positional[0]);
+    // What the registry cannot hold is refused before the library is even loaded.
+    std::string error;
+    if (!TryCheckRegistryText(a.AppId, "the application id", error) ||
+        !TryCheckRegistryText(path, "the library path", error))
+        throw Exception(error);
+    TRegistry registry;
+    TAddOnLibrary library(path);
+    ThrowIfFailed("DllRegisterServer", library.RegisterServer(), registry);
+    ThrowIfFailed("VxDllRegisterAddOn", library.RegisterAddOn(a.AppId, !a.Inactive), registry);
     std::cout << "registered " << library.Path() << "\n";
     return 0;
 }
@@ -80,9 +95,7 @@ int Unregister(const TArgs& a)
     TAddOnLibrary library(AbsolutePath(a.Positional[0]));
     TRegistry registry;
     RemoveAddOnsOfLibrary(registry, library.Path());
-    HRESULT hr = library.UnregisterServer();
-    if (Failed(hr))
-        throw Exception("DllUnregisterServer failed: " + HResultText(hr));
+    ThrowIfFailed("DllUnregisterServer", library.UnregisterServer(), registry);
     std::cout << "unregistered " << library.Path() << "\n";
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "plankat/addon/vx/VxInterfaces.h"
 
 #include <filesystem>
+#include <map>
 
 namespace Zemis {
 
@@ -17,26 +18,27 @@ std::string Canonical(const std::string& aPath)
 }
 } // namespace
 
-std::string AddOnLibrary(const TRegistry& aRegistry, const std::string& aClsID)
+std::string AddOnLibrary(const TRegistryKeys& aKeys, const std::string& aClsID)
 {
     std::string path;
-    aRegistry.ReadString(TRegistryRoot::rrClassesRoot, JoinRegistryPath(JoinRegistryPath("CLSID", aClsID), "InprocServer32"),
-                         "", path);
+    aKeys.ReadString(TRegistryRoot::rrClassesRoot, JoinRegistryPath(JoinRegistryPath("CLSID", aClsID), "InprocServer32"), "",
+                     path);
     return path;
 }
 
 std::vector<TRegisteredAddOn> ListAddOns(const TRegistry& aRegistry, const std::string& anAppId)
 {
+    const TRegistryKeys keys = aRegistry.Load();
     std::string base = anAppId.empty() ? cAddOnsKey : JoinRegistryPath(cAppliedAddOnsKey, anAppId);
     std::vector<TRegisteredAddOn> result;
-    for (const std::string& clsid : aRegistry.SubKeys(TRegistryRoot::rrLocalMachine, base)) {
+    for (const std::string& clsid : keys.SubKeys(TRegistryRoot::rrLocalMachine, base)) {
         TRegisteredAddOn a;
         a.ClsID = clsid;
         std::string key = JoinRegistryPath(base, clsid);
-        aRegistry.ReadString(TRegistryRoot::rrLocalMachine, key, "", a.Hint);
+        keys.ReadString(TRegistryRoot::rrLocalMachine, key, "", a.Hint);
         std::string active;
-        a.Active = aRegistry.ReadString(TRegistryRoot::rrLocalMachine, key, "Active", active) && active == "1";
-        a.Library = AddOnLibrary(aRegistry, clsid);
+        a.Active = keys.ReadString(TRegistryRoot::rrLocalMachine, key, "Active", active) && active == "1";
+        a.Library = AddOnLibrary(keys, clsid);
         result.push_back(a);
     }
     return result;
@@ -45,14 +47,22 @@ std::vector<TRegisteredAddOn> ListAddOns(const TRegistry& aRegistry, const std::
 void RemoveAddOnsOfLibrary(TRegistry& aRegistry, const std::string& aLibrary)
 {
     std::string lib = Canonical(aLibrary);
-    auto removeUnder = [&](const std::string& aBase) {
-        for (const std::string& clsid : aRegistry.SubKeys(TRegistryRoot::rrLocalMachine, aBase))
-            if (Canonical(AddOnLibrary(aRegistry, clsid)) == lib)
-                aRegistry.DeleteKey(TRegistryRoot::rrLocalMachine, JoinRegistryPath(aBase, clsid));
-    };
-    removeUnder(cAddOnsKey);
-    for (const std::string& app : aRegistry.SubKeys(TRegistryRoot::rrLocalMachine, cAppliedAddOnsKey))
-        removeUnder(JoinRegistryPath(cAppliedAddOnsKey, app));
+    std::map<std::string, std::string> canonical; // recorded path -> canonical path
+    aRegistry.Modify([&](TRegistryKeys& aKeys) {
+        auto removeUnder = [&](const std::string& aBase) {
+            for (const std::string& clsid : aKeys.SubKeys(TRegistryRoot::rrLocalMachine, aBase)) {
+                std::string recorded = AddOnLibrary(aKeys, clsid);
+                auto it = canonical.find(recorded);
+                if (it == canonical.end())
+                    it = canonical.emplace(recorded, Canonical(recorded)).first;
+                if (it->second == lib)
+                    aKeys.DeleteKey(TRegistryRoot::rrLocalMachine, JoinRegistryPath(aBase, clsid));
+            }
+        };
+        removeUnder(cAddOnsKey);
+        for (const std::string& app : aKeys.SubKeys(TRegistryRoot::rrLocalMachine, cAppliedAddOnsKey))
+            removeUnder(JoinRegistryPath(cAppliedAddOnsKey, app));
+    });
 }
 
 } // namespace Zemis
