@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "zemis/db/ZemisDatabase.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 //
 //   bench_db [N] [folder]
 #include "plankat/host/ZemisAPI.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <sqlite3.h>
 

@@ -5,7 +5,7 @@
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/support/Text.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
 

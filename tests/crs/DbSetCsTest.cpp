@@ -1,7 +1,7 @@
 // "zemis db set-cs" writes the configuration the module reads at start-up.
 #include "plankat/crs/GisDatabaseConfiguration.h"
 #include "zemis/cli/DbSetCsCommand.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "plankat/host/ZemisAPI.h"
 #include "plankat/support/Text.h"
 #include "zemis/db/MapObjects.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "plankat/geometry/ContourArcInterpolation.h"
 #include "plankat/geometry/ZemisContours.h"
 #include "plankat/host/ZemisAPI.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "zemis/addons/AddOnLibrary.h"
 #include "zemis/addons/AddOnRunner.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 #include "zemis/registry/AddOnRegistry.h"
 
 #include "plankat/support/Exceptions.h"

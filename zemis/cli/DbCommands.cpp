@@ -4,7 +4,7 @@
 #include "plankat/host/ZemisAPI.h"
 #include "plankat/support/Numbers.h"
 #include "zemis/cli/DbSetCsCommand.h"
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "zemis/cli/DbSetCsCommand.h"
 
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include "plankat/support/Numbers.h"
 

@@ -1,7 +1,8 @@
-#include "zemis/db/ZemisHost.h"
+#include "zemis/app/ZemisHost.h"
 
 #include "plankat/support/Text.h"
 #include "zemis/db/MapObjectStore.h"
+#include "zemis/db/DbRoot.h"
 #include "zemis/db/MapObjects.h"
 #include "zemis/db/Metadata.h"
 #include "zemis/db/Painters.h"
@@ -37,54 +38,6 @@ std::string DefaultExePath()
     std::string dir = ec ? std::filesystem::current_path().string() : p.parent_path().string();
     return dir + "/";
 }
-
-// ---- database ----
-
-class TAccessControlImpl : public IZemisAccessControl {
-public:
-    explicit TAccessControlImpl(TDbPtr aDb) : FDb(std::move(aDb)) {}
-    bool HasRights(int aRights) override
-    {
-        // 1 read and 4 edit belong to every user; everything else to administrators.
-        if (FDb->IsAdministrator()) return true;
-        return (aRights & ~5) == 0;
-    }
-
-private:
-    TDbPtr FDb;
-};
-
-class TDbImpl : public IZemisDb {
-public:
-    explicit TDbImpl(TDbPtr aDb) : FDb(std::move(aDb)) {}
-    ZPtr<IZemisMapObjects> MapObjects() override { return NewMapObjects(FDb); }
-    std::string GlobalIDToLocalID(const std::string& aSpace, int64_t aNumber) override { return FDb->GlobalIDToLocalID(aSpace, aNumber); }
-    void LocalIDToGlobalID(const std::string& anId, std::string& aSpace, int64_t& aNumber) override
-    {
-        FDb->LocalIDToGlobalID(anId, aSpace, aNumber);
-    }
-    ZPtr<IZemisAccessControl> AC() override { return std::make_shared<TAccessControlImpl>(FDb); }
-    void DropCache() override { FDb->Objects().DropCache(); }
-    ZPtr<IZemisAreas> Areas() override { return NewAreas(FDb); }
-    ZPtr<IZemisProjects> Projects() override { return NewProjects(FDb); }
-    ZPtr<IZemisRefBooks> RefBooks() override { return NewRefBooks(FDb); }
-    ZPtr<IZemisSemDbTables> SemDbTables() override { return NewSemDbTables(FDb); }
-    bool AreaExists(const std::string& anId) override { return FDb->RowExists("areas", anId); }
-    ZPtr<IZemisArea> AreaFromID(const std::string& anId) override { return OpenArea(FDb, anId); }
-    bool MapExists(const std::string& anId) override { return FDb->RowExists("maps", anId); }
-    ZPtr<IZemisMap> MapFromID(const std::string& anId) override { return OpenMap(FDb, anId); }
-    bool LayerExists(const std::string& anId) override { return FDb->RowExists("layers", anId); }
-    ZPtr<IZemisLayer> LayerFromID(const std::string& anId) override { return OpenLayer(FDb, anId); }
-    bool StyleExists(const std::string& anId) override { return FDb->RowExists("styles", anId); }
-    ZPtr<IZemisStyle> StyleFromID(const std::string& anId) override { return OpenStyle(FDb, anId); }
-    bool SemTableExists(const std::string& anId) override { return FDb->RowExists("sem_tables", anId); }
-    ZPtr<IZemisSemTable> SemTableFromID(const std::string& anId) override { return OpenSemTable(FDb, anId); }
-    bool RefBookExists(const std::string& anId) override { return FDb->RowExists("refbooks", anId); }
-    ZPtr<IZemisRefBook> RefBookFromID(const std::string& anId) override { return OpenRefBook(FDb, anId); }
-
-private:
-    TDbPtr FDb;
-};
 
 // ---- project view ----
 
@@ -433,7 +386,7 @@ private:
 class TApplicationImpl : public IZemisApplication {
 public:
     explicit TApplicationImpl(TStatePtr aState) : FState(std::move(aState)) {}
-    ZPtr<IZemisDb> ActiveDb() override { return std::make_shared<TDbImpl>(FState->Db); }
+    ZPtr<IZemisDb> ActiveDb() override { return NewDb(FState->Db); }
     ZPtr<IZemisProjectView> ActiveProjectView() override
     {
         if (!FState->ProjectOpen) return nullptr;
