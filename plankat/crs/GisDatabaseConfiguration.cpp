@@ -1,10 +1,13 @@
 #include "plankat/crs/GisDatabaseConfiguration.h"
 
+#include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 
 #include <libxml/parser.h>
+#include <libxml/chvalid.h>
 #include <libxml/tree.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace Plankat {
@@ -50,6 +53,48 @@ bool ParseBoolean(const std::string& aText, bool aDefault)
 struct TDocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
+using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
+
+// Parses configuration text that is not empty; a document without root element is an error.
+bool TryParseDocument(std::string_view aBytes, TDocPtr& aDoc, std::string& anError)
+{
+    xmlResetLastError();
+    aDoc.reset(xmlReadMemory(aBytes.data(), int(aBytes.size()), "configuration.xml", nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!aDoc) {
+        const xmlError* error = xmlGetLastError();
+        anError = error && error->message ? Trim(error->message) : "XML parse error";
+        return false;
+    }
+    if (!xmlDocGetRootElement(aDoc.get())) {
+        anError = "Configuration is empty";
+        return false;
+    }
+    return true;
+}
+
+bool TryCheckText(const std::string& aText, const char* aWhat, std::string& anError)
+{
+    if (!IsValidUtf8(aText)) {
+        anError = std::string(aWhat) + " не в кодировке UTF-8: такой текст нельзя сохранить в конфигурации базы данных";
+        return false;
+    }
+    const auto* p = reinterpret_cast<const xmlChar*>(aText.data());
+    for (size_t rest = aText.size(), position = 1; rest > 0; ++position) {
+        int length = int(rest);
+        int c = xmlGetUTF8Char(p, &length);
+        if (c < 0 || !xmlIsCharQ(c)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", unsigned(c < 0 ? 0 : c));
+            anError = std::string(aWhat) + " содержит недопустимый символ " + code + " (символ " + IntToStr(int64_t(position)) +
+                      "): такой текст нельзя сохранить в конфигурации базы данных";
+            return false;
+        }
+        p += length;
+        rest -= size_t(length);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -97,19 +142,10 @@ bool TGisDatabaseConfiguration::TryLoadFromBytes(std::string_view aBytes, std::s
     Reset();
     if (aBytes.empty())
         return true;
-    xmlResetLastError();
-    std::unique_ptr<xmlDoc, TDocFree> doc(
-        xmlReadMemory(aBytes.data(), int(aBytes.size()), "configuration.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc) {
-        const xmlError* error = xmlGetLastError();
-        anError = error && error->message ? Trim(error->message) : "XML parse error";
+    TDocPtr doc;
+    if (!TryParseDocument(aBytes, doc, anError))
         return false;
-    }
     const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root) {
-        anError = "Configuration is empty";
-        return false;
-    }
     if (const xmlNode* reference = Child(root, "DatabaseCoordinateReference")) {
         TCoordinateReferenceDef def;
         if (ReadCoordinateReferenceElement(reference, def))
@@ -140,6 +176,68 @@ TCoordinateReferenceDef DatabaseCoordinateReferenceFromBytes(const std::string* 
         }
     }
     return LocalCoordinateReferenceDef();
+}
+
+bool TryCheckCoordinateReferenceText(const TCoordinateReferenceDef& aDef, std::string& anError)
+{
+    return TryCheckText(aDef.Caption, "Название системы координат", anError) &&
+           TryCheckText(aDef.Format, "Формат системы координат", anError) &&
+           TryCheckText(aDef.Parameters, "Параметры системы координат", anError);
+}
+
+bool TryWriteCoordinateReference(std::string_view anExisting, const TCoordinateReferenceDef& aDef, std::string& aResult,
+                                 std::string& anError)
+{
+    if (!TryCheckCoordinateReferenceText(aDef, anError))
+        return false;
+    TDocPtr doc;
+    if (!anExisting.empty() && !TryParseDocument(anExisting, doc, anError))
+        return false;
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) {
+        doc.reset(xmlNewDoc(BAD_CAST "1.0"));
+        root = xmlNewNode(nullptr, BAD_CAST "Configuration");
+        xmlDocSetRootElement(doc.get(), root);
+    }
+    xmlNode* reference = xmlNewNode(nullptr, BAD_CAST "DatabaseCoordinateReference");
+    if (xmlNode* old = const_cast<xmlNode*>(Child(root, "DatabaseCoordinateReference"))) {
+        xmlReplaceNode(old, reference);
+        xmlFreeNode(old);
+    } else if (root->children) {
+        xmlAddPrevSibling(root->children, reference); // the reference comes first
+    } else {
+        xmlAddChild(root, reference);
+    }
+    xmlNewProp(reference, BAD_CAST "caption", BAD_CAST aDef.Caption.c_str());
+    xmlNewProp(reference, BAD_CAST "switchXY", BAD_CAST(aDef.SwitchXY ? "true" : "false"));
+    if (aDef.FBoundingBoxValid)
+        xmlNewTextChild(reference, nullptr, BAD_CAST "BoundingBox", BAD_CAST aDef.FBoundingBox.ToString().c_str());
+    xmlNode* definition = xmlNewChild(reference, nullptr, BAD_CAST "Definition", nullptr);
+    xmlNewProp(definition, BAD_CAST "format", BAD_CAST aDef.Format.c_str());
+    xmlNodeAddContent(definition, BAD_CAST aDef.Parameters.c_str());
+
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &text, &size, "UTF-8", 1);
+    std::string result = text ? std::string(reinterpret_cast<const char*>(text), size_t(size)) : std::string();
+    xmlFree(text);
+
+    // What is stored must read back as meant, and keep what the document held besides.
+    TGisDatabaseConfiguration before, after;
+    std::string ignored;
+    before.TryLoadFromBytes(anExisting, ignored);
+    bool readBack = after.TryLoadFromBytes(result, ignored);
+    const TCoordinateReferenceDef& written = after.CoordinateReference().Def();
+    if (!readBack || written.Caption != aDef.Caption || written.Format != aDef.Format ||
+        written.Parameters != aDef.Parameters || written.SwitchXY != aDef.SwitchXY ||
+        written.FBoundingBoxValid != aDef.FBoundingBoxValid ||
+        (aDef.FBoundingBoxValid && written.FBoundingBox.ToString() != aDef.FBoundingBox.ToString()) ||
+        after.GeneralizationParameters() != before.GeneralizationParameters()) {
+        anError = "Описание системы координат не удаётся сохранить в конфигурации базы данных без искажений";
+        return false;
+    }
+    aResult = std::move(result);
+    return true;
 }
 
 } // namespace Plankat
