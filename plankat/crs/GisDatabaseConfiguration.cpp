@@ -3,8 +3,8 @@
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 
-#include <libxml/parser.h>
 #include <libxml/chvalid.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>

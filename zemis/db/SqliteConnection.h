@@ -17,7 +17,8 @@ namespace Zemis {
 
 class TSqliteConnection;
 
-// How a database file is opened. ReadOnly never writes the file and never creates files beside it.
+// How a database file is opened. ReadOnly never writes the database and creates no file beside it
+// (its "-wal" and "-shm" files are used only when a writing connection has already made them).
 enum class TOpenMode { Create, ReadWrite, ReadOnly };
 
 // A prepared statement. Bind* take 1-based parameter indexes; Step returns true while a row is there.
