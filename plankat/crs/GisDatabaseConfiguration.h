@@ -36,4 +36,16 @@ private:
 // does not load.
 TCoordinateReferenceDef DatabaseCoordinateReferenceFromBytes(const std::string* aBytes);
 
+// Whether the texts of aDef (caption, format, parameters) can be kept in a configuration document:
+// valid UTF-8 without control characters other than tab, line feed and carriage return. The error
+// names the text and the first character that cannot be kept.
+bool TryCheckCoordinateReferenceText(const TCoordinateReferenceDef& aDef, std::string& anError);
+
+// The configuration text with its coordinate reference set to aDef; every other part of the document
+// stays as it was. Empty anExisting starts a new document. Fails, with the reason, when anExisting
+// does not load (as TryLoadFromBytes) or aDef does not pass TryCheckCoordinateReferenceText; on
+// success the result reads back as exactly aDef.
+bool TryWriteCoordinateReference(std::string_view anExisting, const TCoordinateReferenceDef& aDef, std::string& aResult,
+                                 std::string& anError);
+
 } // namespace Plankat

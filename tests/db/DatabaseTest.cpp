@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 
 #include "plankat/support/Guid.h"
+#include "zemis/db/ZemisDatabase.h"
 
 #include <sqlite3.h>
 
@@ -111,6 +112,31 @@ TEST_F(TDbTest, OpeningBadFilesFailsClearlyAndLeavesThemAlone)
     }
     EXPECT_THROW(Zemis::TZemisHost::Create(text), EZemisHostError);
     EXPECT_EQ(ReadAll(text), std::string(5000, 'x'));
+}
+
+TEST_F(TDbTest, LookingUpAnIdOfAnUnknownSpaceFindsNothingAndStoresNothing)
+{
+    auto storedSpaces = [&] {
+        auto& s = Host->Database()->Conn().Cached("SELECT COUNT(*) FROM id_spaces");
+        s.Step();
+        int64_t n = s.Int(0);
+        s.Reset();
+        return n;
+    };
+    int64_t before = storedSpaces();
+    std::string foreign = NewGUIDString();
+    std::string local = Db()->GlobalIDToLocalID(foreign, 7);
+    EXPECT_EQ(storedSpaces(), before);
+    EXPECT_FALSE(Db()->MapObjects()->IsObjectExists(local));
+    EXPECT_FALSE(Db()->StyleExists(local));
+    // The id still converts back, so that a link read from a file is written out unchanged.
+    std::string space;
+    int64_t number = 0;
+    Db()->LocalIDToGlobalID(local, space, number);
+    EXPECT_EQ(space, foreign);
+    EXPECT_EQ(number, 7);
+    Reopen();
+    EXPECT_EQ(storedSpaces(), before);
 }
 
 TEST_F(TDbTest, GlobalIdsMapToStableLocalIds)

@@ -432,9 +432,9 @@ std::shared_ptr<TZemisHost> TZemisHost::Create(const std::string& aPath)
     return std::shared_ptr<TZemisHost>(new TZemisHost(TZemisDatabase::Create(aPath)));
 }
 
-std::shared_ptr<TZemisHost> TZemisHost::Open(const std::string& aPath)
+std::shared_ptr<TZemisHost> TZemisHost::Open(const std::string& aPath, TOpenMode aMode)
 {
-    return std::shared_ptr<TZemisHost>(new TZemisHost(TZemisDatabase::Open(aPath)));
+    return std::shared_ptr<TZemisHost>(new TZemisHost(TZemisDatabase::Open(aPath, aMode)));
 }
 
 std::shared_ptr<IZemisApplication> TZemisHost::Application() { return FApplication; }

@@ -2,6 +2,7 @@
 // The headless Zemis host over one database file: the automation root IZemisApplication, the
 // host-side calls of the add-on manager, and the window state that a GUI would show.
 #include "plankat/host/ZemisAPI.h"
+#include "zemis/db/SqliteConnection.h"
 
 #include <cstdint>
 #include <map>
@@ -47,9 +48,10 @@ struct THostState;
 
 class TZemisHost {
 public:
-    // A new database file (fails when it exists) / an existing one.
+    // A new database file (fails when it exists) / an existing one. Opened ReadOnly, the host reads
+    // the database and leaves it and its folder exactly as they were; anything that would write fails.
     static std::shared_ptr<TZemisHost> Create(const std::string& aPath);
-    static std::shared_ptr<TZemisHost> Open(const std::string& aPath);
+    static std::shared_ptr<TZemisHost> Open(const std::string& aPath, TOpenMode aMode = TOpenMode::ReadWrite);
     ~TZemisHost();
 
     std::shared_ptr<Plankat::IZemisApplication> Application();

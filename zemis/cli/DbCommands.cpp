@@ -20,7 +20,7 @@ const char* cUsage =
     "  zemis db create FILE       создать базу данных\n"
     "  zemis db info FILE         состав базы данных: территории, карты, слои, стили, таблицы, справочники\n"
     "  zemis db object FILE ID    фигуры, вершины и семантика объекта (ID локальный или глобальный)\n"
-    "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy]\n"
+    "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n"
     "                             записать систему координат базы данных\n";
 
 std::string Num(double v) { return FormatGeneral(v, 15); }
@@ -48,7 +48,7 @@ void PrintLayer(TZemisHost& aHost, const ZPtr<IZemisDb>& aDb, const ZPtr<IZemisL
 
 int Info(const std::string& aPath)
 {
-    auto host = TZemisHost::Open(aPath);
+    auto host = TZemisHost::Open(aPath, TOpenMode::ReadOnly);
     auto db = host->Application()->ActiveDb();
     std::string space;
     int64_t number = 0;
@@ -90,7 +90,7 @@ int Info(const std::string& aPath)
 
 int Object(const std::string& aPath, const std::string& anId)
 {
-    auto host = TZemisHost::Open(aPath);
+    auto host = TZemisHost::Open(aPath, TOpenMode::ReadOnly);
     auto db = host->Application()->ActiveDb();
     std::string id = anId;
     if (id.size() > 38) {

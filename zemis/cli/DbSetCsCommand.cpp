@@ -1,138 +1,73 @@
 #include "zemis/cli/DbSetCsCommand.h"
 
+#include "plankat/crs/CoordinateSystemCatalog.h"
+#include "plankat/crs/DllCoordinateSystemProvider.h"
+#include "plankat/crs/GisDatabaseConfiguration.h"
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"
 
-#include "plankat/support/Numbers.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
-#include <cmath>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace Zemis {
+
+using namespace Plankat;
 
 const char* const cDatabaseConfigurationProperty = "Zemis.Database\\Configuration";
 
 namespace {
 
-struct TDocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
+const char* cForceHint = "\nЧтобы всё же записать систему координат, повторите команду с --force";
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-xmlNode* Child(xmlNode* aNode, const char* aName)
+// Four numbers, "." or "," as decimal separator; throws std::invalid_argument otherwise.
+void ParseBoundingBox(const std::string& aText, TCoordinateReferenceDef& aDef)
 {
-    for (xmlNode* c = aNode ? aNode->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, X(aName)) == 0)
-            return c;
-    return nullptr;
-}
-
-std::string Attribute(xmlNode* aNode, const char* aName)
-{
-    xmlChar* v = aNode ? xmlGetProp(aNode, X(aName)) : nullptr;
-    std::string result = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return result;
-}
-
-std::string Content(xmlNode* aNode)
-{
-    xmlChar* v = aNode ? xmlNodeGetContent(aNode) : nullptr;
-    std::string result = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return result;
-}
-
-TDocPtr Parse(const std::string& aBytes)
-{
-    if (aBytes.empty())
-        return nullptr;
-    return TDocPtr(xmlReadMemory(aBytes.data(), int(aBytes.size()), "configuration.xml", nullptr,
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-// Four numbers, "." or "," as decimal separator, written back in the "." form; throws otherwise.
-std::string NormalizeBoundingBox(const std::string& aText)
-{
-    std::string text = aText;
-    for (char& c : text)
-        if (c == ',')
-            c = '.';
-    std::istringstream words(text);
-    std::string word, result;
     int count = 0;
-    while (words >> word) {
-        double v;
-        if (!Plankat::TryStrToFloat(word, v))
-            throw std::invalid_argument("--bbox: \"" + word + "\" is not a number");
-        if (count++)
-            result += ' ';
-        result += Plankat::FormatGeneral(v, 15);
-    }
+    for (const std::string& word : Split(aText, ' '))
+        if (!Trim(word).empty())
+            ++count;
     if (count != 4)
         throw std::invalid_argument("--bbox needs four numbers: \"X1 Y1 X2 Y2\"");
-    return result;
+    if (!aDef.TryParseBbox(aText))
+        throw std::invalid_argument("--bbox: \"" + aText + "\" is not four numbers");
+}
+
+// The catalog's reason for refusing the system ("" when it accepts it): the host's own formats and
+// those of the GDAL library in the program's folder.
+std::string CatalogRefusal(const TCoordinateReferenceDef& aDef)
+{
+    auto gdal = TGDALCoordinateSystemProvider::TryCreate("GDAL");
+    try {
+        TCoordinateSystemCatalog catalog({gdal});
+        catalog.Initialize();
+        catalog.TestCoordinateSystem(aDef);
+        return "";
+    } catch (const Plankat::Exception& e) {
+        std::string reason = e.what();
+        if (!gdal)
+            reason += "\n(библиотека " + std::string(TGDALCoordinateSystemProvider::LibraryFileName) + " не найдена в папке " +
+                      TGDALCoordinateSystemProvider::ModuleFolder() + "/GDAL)";
+        return reason;
+    }
 }
 
 void Usage()
 {
-    std::cerr << "usage: zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy]\n";
+    std::cerr << "usage: zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] "
+                 "[--force]\n";
 }
 
 } // namespace
-
-std::string BuildDatabaseConfiguration(const std::string& anExisting, const std::string& aCaption,
-                                       const std::string& aFormat, const std::string& aParameters,
-                                       const std::string& aBoundingBox, bool aSwitchXY)
-{
-    TDocPtr doc = Parse(anExisting);
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root || xmlStrcmp(root->name, X("Configuration")) != 0) {
-        doc.reset(xmlNewDoc(X("1.0")));
-        root = xmlNewNode(nullptr, X("Configuration"));
-        xmlDocSetRootElement(doc.get(), root);
-    }
-    xmlNode* old = Child(root, "DatabaseCoordinateReference");
-    xmlNode* reference = xmlNewNode(nullptr, X("DatabaseCoordinateReference"));
-    if (old) {
-        xmlReplaceNode(old, reference);
-        xmlFreeNode(old);
-    } else if (root->children) {
-        xmlAddPrevSibling(root->children, reference); // the reference comes first
-    } else {
-        xmlAddChild(root, reference);
-    }
-    xmlNewProp(reference, X("caption"), X(aCaption.c_str()));
-    xmlNewProp(reference, X("switchXY"), X(aSwitchXY ? "true" : "false"));
-    if (!aBoundingBox.empty())
-        xmlNewTextChild(reference, nullptr, X("BoundingBox"), X(NormalizeBoundingBox(aBoundingBox).c_str()));
-    xmlNode* definition = xmlNewTextChild(reference, nullptr, X("Definition"), nullptr);
-    xmlNewProp(definition, X("format"), X(aFormat.c_str()));
-    xmlNodeAddContent(definition, X(aParameters.c_str()));
-
-    xmlChar* text = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc.get(), &text, &size, "UTF-8", 1);
-    std::string result(reinterpret_cast<const char*>(text), size_t(size));
-    xmlFree(text);
-    return result;
-}
 
 int RunDbSetCs(const std::vector<std::string>& anArgs)
 {
     std::vector<std::string> args = anArgs;
     if (!args.empty() && args[0] == "set-cs")
         args.erase(args.begin());
-    std::string file, caption, format, parameters, box;
-    bool haveCaption = false, switchXY = false;
+    std::string file, box;
+    TCoordinateReferenceDef def;
+    bool haveCaption = false, force = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& aTarget) {
@@ -141,16 +76,18 @@ int RunDbSetCs(const std::vector<std::string>& anArgs)
             aTarget = args[++i];
         };
         if (a == "--caption") {
-            value(caption);
+            value(def.Caption);
             haveCaption = true;
         } else if (a == "--format")
-            value(format);
+            value(def.Format);
         else if (a == "--params")
-            value(parameters);
+            value(def.Parameters);
         else if (a == "--bbox")
             value(box);
         else if (a == "--switch-xy")
-            switchXY = true;
+            def.SwitchXY = true;
+        else if (a == "--force")
+            force = true;
         else if (file.empty() && a.rfind("--", 0) != 0)
             file = a;
         else {
@@ -160,17 +97,36 @@ int RunDbSetCs(const std::vector<std::string>& anArgs)
         }
     }
     auto blank = [](const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; };
-    if (file.empty() || !haveCaption || blank(format) || blank(parameters)) {
+    if (file.empty() || !haveCaption || blank(def.Format) || blank(def.Parameters)) {
         Usage();
         return 2;
     }
     if (!box.empty())
-        NormalizeBoundingBox(box); // refuse a bad box before the database is touched
+        ParseBoundingBox(box, def); // refuse a bad box before the database is touched
+
+    std::string error;
+    if (!TryCheckCoordinateReferenceText(def, error))
+        throw Exception(error);
     auto host = TZemisHost::Open(file);
+    if (std::string refusal = CatalogRefusal(def); !refusal.empty()) {
+        if (!force)
+            throw ECoordinateSystemError(refusal + cForceHint);
+        std::cerr << "Внимание: система координат записывается без проверки: " << refusal << "\n";
+    }
     std::string existing;
     host->GetDatabaseProperty(cDatabaseConfigurationProperty, existing);
-    host->SetDatabaseProperty(cDatabaseConfigurationProperty,
-                              BuildDatabaseConfiguration(existing, caption, format, parameters, box, switchXY));
+    if (TGisDatabaseConfiguration stored; !stored.TryLoadFromBytes(existing, error)) {
+        std::string problem = "Сохранённая конфигурация базы данных не читается (" + error +
+                              "); её остальные параметры будут потеряны";
+        if (!force)
+            throw Exception(problem + cForceHint);
+        std::cerr << "Внимание: " << problem << ", конфигурация создаётся заново\n";
+        existing.clear();
+    }
+    std::string configuration;
+    if (!TryWriteCoordinateReference(existing, def, configuration, error))
+        throw Exception(error);
+    host->SetDatabaseProperty(cDatabaseConfigurationProperty, configuration);
     for (const std::string& line : DescribeDatabaseCoordinateSystem(*host))
         std::cout << line << "\n";
     return 0;
@@ -178,24 +134,21 @@ int RunDbSetCs(const std::vector<std::string>& anArgs)
 
 std::vector<std::string> DescribeDatabaseCoordinateSystem(TZemisHost& aHost)
 {
-    const std::vector<std::string> local = {"Система координат: <Локальная система координат>"};
-    std::string bytes;
+    std::vector<std::string> lines = {"Система координат: <Локальная система координат>"};
+    std::string bytes, error;
     if (!aHost.GetDatabaseProperty(cDatabaseConfigurationProperty, bytes))
-        return local;
-    TDocPtr doc = Parse(bytes);
-    xmlNode* reference = Child(doc ? xmlDocGetRootElement(doc.get()) : nullptr, "DatabaseCoordinateReference");
-    xmlNode* definition = Child(reference, "Definition");
-    if (!definition)
-        return local;
-    std::string caption = reference && xmlHasProp(reference, X("caption")) ? Attribute(reference, "caption")
-                                                                            : Attribute(definition, "caption");
-    std::string switchXY = xmlHasProp(reference, X("switchXY")) ? Attribute(reference, "switchXY") : Attribute(definition, "switchXY");
-    xmlNode* box = Child(reference, "BoundingBox");
-    std::string boxText = box ? Content(box) : Attribute(definition, "boundingBox");
-    return {"Система координат: " + caption,
-            "Параметры: " + Attribute(definition, "format") + ":" + Content(definition),
-            "Область определения: " + (boxText.empty() ? std::string("не определена") : boxText),
-            std::string("Координаты X и Y поменяны местами: ") + (switchXY == "true" || switchXY == "1" ? "Да" : "Нет")};
+        return lines;
+    TGisDatabaseConfiguration configuration;
+    if (!configuration.TryLoadFromBytes(bytes, error)) {
+        lines.push_back("Конфигурация базы данных не читается: " + error);
+        return lines;
+    }
+    const TCoordinateReferenceDef& def = configuration.CoordinateReference().Def();
+    if (def.IsNull() && def.Caption.empty())
+        return lines;
+    return {"Система координат: " + def.Caption, "Параметры: " + def.ToDebugString(),
+            "Область определения: " + (def.FBoundingBoxValid ? def.FBoundingBox.ToString() : std::string("не определена")),
+            std::string("Координаты X и Y поменяны местами: ") + (def.SwitchXY ? "Да" : "Нет")};
 }
 
 } // namespace Zemis

@@ -16,7 +16,7 @@ void Usage()
                  "  zemis db create FILE\n"
                  "  zemis db info FILE\n"
                  "  zemis db object FILE ID\n"
-                 "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy]\n";
+                 "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n";
 }
 } // namespace
 

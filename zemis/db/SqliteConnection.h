@@ -17,6 +17,10 @@ namespace Zemis {
 
 class TSqliteConnection;
 
+// How a database file is opened. ReadOnly never writes the database and creates no file beside it
+// (its "-wal" and "-shm" files are used only when a writing connection has already made them).
+enum class TOpenMode { Create, ReadWrite, ReadOnly };
+
 // A prepared statement. Bind* take 1-based parameter indexes; Step returns true while a row is there.
 class TSqliteStatement {
 public:
@@ -62,14 +66,16 @@ private:
 
 class TSqliteConnection {
 public:
-    // Opens (or creates when aCreate) the file; throws for a file that is not a database.
-    TSqliteConnection(const std::string& aPath, bool aCreate);
+    // Opens the file named by aPath literally (a name such as "file:x" or ":memory:" is a file name
+    // like any other); throws for a file that is not a database.
+    TSqliteConnection(const std::string& aPath, TOpenMode aMode);
     ~TSqliteConnection();
     TSqliteConnection(const TSqliteConnection&) = delete;
     TSqliteConnection& operator=(const TSqliteConnection&) = delete;
 
     sqlite3* Handle() const { return FDb; }
     const std::string& Path() const { return FPath; }
+    bool ReadOnly() const { return FReadOnly; }
 
     void Exec(std::string_view aSql);
     // A cached prepared statement, reset and with cleared bindings.
@@ -83,6 +89,7 @@ public:
 private:
     sqlite3* FDb = nullptr;
     std::string FPath;
+    bool FReadOnly = false;
     std::map<std::string, std::unique_ptr<TSqliteStatement>> FCache;
 };
 

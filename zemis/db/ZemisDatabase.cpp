@@ -142,10 +142,23 @@ const TSemTableSchema* TLayerSchema::FindTable(const std::string& aName) const
     return nullptr;
 }
 
-TZemisDatabase::TZemisDatabase(const std::string& aPath, bool aCreate) : FPath(aPath), FUser(CurrentUserName())
+TZemisDatabase::TZemisDatabase(const std::string& aPath, TOpenMode aMode) : FPath(aPath), FUser(CurrentUserName())
 {
-    FConn = std::make_unique<TSqliteConnection>(aPath, aCreate);
+    FConn = std::make_unique<TSqliteConnection>(aPath, aMode);
 }
+
+namespace {
+
+void CheckDatabaseName(const std::string& aPath)
+{
+    if (aPath.empty())
+        throw EZemisHostError("Не задано имя файла базы данных");
+    std::error_code ec;
+    if (std::filesystem::is_directory(aPath, ec))
+        throw EZemisHostError("\"" + aPath + "\" — это папка, а не файл базы данных");
+}
+
+} // namespace
 
 TZemisDatabase::~TZemisDatabase()
 {
@@ -155,10 +168,11 @@ TZemisDatabase::~TZemisDatabase()
 
 std::shared_ptr<TZemisDatabase> TZemisDatabase::Create(const std::string& aPath)
 {
+    CheckDatabaseName(aPath);
     std::error_code ec;
     if (std::filesystem::exists(aPath, ec))
         throw EZemisHostError("Файл \"" + aPath + "\" уже существует");
-    std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, true));
+    std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, TOpenMode::Create));
     try {
         db->CreateSchema();
     } catch (...) {
@@ -173,14 +187,20 @@ std::shared_ptr<TZemisDatabase> TZemisDatabase::Create(const std::string& aPath)
     return db;
 }
 
-std::shared_ptr<TZemisDatabase> TZemisDatabase::Open(const std::string& aPath)
+std::shared_ptr<TZemisDatabase> TZemisDatabase::Open(const std::string& aPath, TOpenMode aMode)
 {
+    CheckDatabaseName(aPath);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(aPath, ec))
         throw EZemisHostError("Файл базы данных \"" + aPath + "\" не найден");
-    std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, false));
+    std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, aMode == TOpenMode::ReadOnly ? TOpenMode::ReadOnly : TOpenMode::ReadWrite));
     db->CheckSchema();
     db->LoadIdentity();
+    // Only a file known to be a Zemis database is switched to WAL mode.
+    if (!db->ReadOnly()) {
+        db->FConn->Exec("PRAGMA journal_mode=WAL");
+        db->FConn->Exec("PRAGMA synchronous=NORMAL");
+    }
     db->FObjects = std::make_unique<TMapObjectStore>(*db);
     return db;
 }
@@ -229,8 +249,6 @@ void TZemisDatabase::CheckSchema()
     if (version != SchemaVersion)
         throw EZemisHostError("Версия базы данных " + std::to_string(version) + " файла \"" + FPath +
                               "\" не поддерживается (поддерживается версия " + std::to_string(SchemaVersion) + ")");
-    c.Exec("PRAGMA journal_mode=WAL");
-    c.Exec("PRAGMA synchronous=NORMAL");
     c.Exec("PRAGMA foreign_keys=ON");
     c.Exec("PRAGMA cache_size=-32768");
     // The structure of files of ordinary size is verified at opening; damage found later in larger
@@ -346,14 +364,14 @@ std::string TZemisDatabase::GlobalIDToLocalID(const std::string& aSpace, int64_t
     auto it = FPrefixBySpace.find(space);
     if (it != FPrefixBySpace.end()) return MakeLocalId(it->second, aNumber);
     // A space seen for the first time gets a prefix of its own: the first four digits of its GUID
-    // when free, otherwise the next free "Z" + three base-36 digits.
+    // when free, otherwise the next free "Z" + three base-36 digits. Only a lookup asks for it, so it
+    // is kept in memory: a lookup changes nothing stored.
     std::string prefix = space.substr(1, 4);
     static const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int n = 0; FSpaceByPrefix.count(prefix); ++n) {
         if (n >= 36 * 36 * 36) throw EZemisHostError("Исчерпаны префиксы идентификаторов");
         prefix = std::string("Z") + digits[n / 1296] + digits[n / 36 % 36] + digits[n % 36];
     }
-    FConn->Cached("INSERT INTO id_spaces(prefix, space, next_number) VALUES(?, ?, 1)").Bind(1, prefix).Bind(2, space).Exec();
     FPrefixBySpace[space] = prefix;
     FSpaceByPrefix[prefix] = space;
     return MakeLocalId(prefix, aNumber);

@@ -60,11 +60,13 @@ public:
     // view and the creating user as administrator.
     static std::shared_ptr<TZemisDatabase> Create(const std::string& aPath);
     // Opens an existing database; a missing, foreign, corrupt or newer file gets a clear error.
-    static std::shared_ptr<TZemisDatabase> Open(const std::string& aPath);
+    // Opened ReadOnly, the database and its folder stay exactly as they were: every write fails.
+    static std::shared_ptr<TZemisDatabase> Open(const std::string& aPath, TOpenMode aMode = TOpenMode::ReadWrite);
     ~TZemisDatabase();
 
     TSqliteConnection& Conn() { return *FConn; }
     const std::string& Path() const { return FPath; }
+    bool ReadOnly() const { return FConn->ReadOnly(); }
     std::string CurrentUser() const { return FUser; }
     bool IsAdministrator();
 
@@ -78,6 +80,8 @@ public:
     static bool ParseLocalId(const std::string& anId, std::string& aPrefix, int64_t& aNumber);
     // The object number of a local id of this database's own space; false otherwise.
     bool OwnNumber(const std::string& anId, int64_t& aNumber) const;
+    // A space the database does not know is not stored: it gets a prefix for this session only, so
+    // that its ids name no object and still convert back.
     std::string GlobalIDToLocalID(const std::string& aSpace, int64_t aNumber);
     void LocalIDToGlobalID(const std::string& aLocalId, std::string& aSpace, int64_t& aNumber);
 
@@ -125,7 +129,7 @@ public:
     int64_t NextOrder(const char* aTable, const char* aParentColumn, const std::string& aParentId);
 
 private:
-    TZemisDatabase(const std::string& aPath, bool aCreate);
+    TZemisDatabase(const std::string& aPath, TOpenMode aMode);
     void CreateSchema();
     void CheckSchema();
     void LoadIdentity();
