@@ -16,6 +16,9 @@ option(PLANKAT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSaniti
 if(PLANKAT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The instrumentation confuses GCC's flow analysis (false "may be used uninitialized" in std::variant
+  # moves); the plain build keeps that warning.
+  list(APPEND PLANKAT_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
 function(add_subdirectory_if_present dir)
