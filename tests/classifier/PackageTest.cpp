@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,13 +96,6 @@ private:
     std::string FBytes;
     size_t FPos = 0;
 };
-
-long PeakMemoryKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 } // namespace
 
@@ -242,7 +234,7 @@ TEST(Package, ClaimedSizesAreNotTrusted)
     size_t dir = small.find("PK\x01\x02");
     Put32(small, 22, 200000000);
     Put32(small, dir + 24, 200000000);
-    long before = PeakMemoryKb();
+    long before = TestXml::PeakMemoryKb();
     try {
         TZipReader zip(small);
         zip.Read(0);
@@ -250,7 +242,7 @@ TEST(Package, ClaimedSizesAreNotTrusted)
     } catch (const EInOutError& e) {
         EXPECT_NE(std::string(e.what()).find("ZIP"), std::string::npos) << e.what();
     }
-    EXPECT_LT(PeakMemoryKb() - before, 64 * 1024);
+    EXPECT_LT(TestXml::PeakMemoryKb() - before, 64 * 1024);
 
     // A deflated member larger than the reader's limit: refused once the limit is passed.
     std::string big(2 << 20, 'a');
@@ -406,7 +398,7 @@ TEST(Package, ErrorsInTheRegistryKeepTheClassesRead)
 TEST(Package, EntityDeclarationsAreRefusedBeforeExpansion)
 {
     const std::string refused = "\": объявления сущностей не допускаются";
-    long before = PeakMemoryKb();
+    long before = TestXml::PeakMemoryKb();
 
     // The classifier in a ZIP package of under a kilobyte: nothing is read.
     std::string package = MakeZip(
@@ -433,7 +425,7 @@ TEST(Package, EntityDeclarationsAreRefusedBeforeExpansion)
     EXPECT_TRUE(fromFolder.FClassifier->FRefBooks.FRefBooks.Empty());
     std::filesystem::remove_all(dir);
 
-    EXPECT_LT(PeakMemoryKb() - before, 16 * 1024);
+    EXPECT_LT(TestXml::PeakMemoryKb() - before, 16 * 1024);
 }
 
 TEST(DefaultPackage, IsEmbeddedAndHoldsTheFederalClassifier)

@@ -2,6 +2,8 @@
 // About 112 KB of XML (a few hundred bytes zipped) whose one attribute reads as 400 MB: 4 000
 // references to a single 100 KB internal entity. The parser keeps the references; whoever reads the
 // attribute pays for the expansion.
+#include <sys/resource.h>
+
 #include <string>
 
 namespace TestXml {
@@ -15,6 +17,14 @@ inline std::string EntityBomb(const std::string& aRoot, const std::string& aTag)
         refs += "&e;";
     return "<?xml version=\"1.0\"?><!DOCTYPE " + aRoot + " [<!ENTITY e \"" + std::string(100000, 'x') + "\">]><" +
            aRoot + "><" + aTag + "=\"" + refs + "\"/></" + aRoot + ">";
+}
+
+// The process's peak resident memory so far, in KB: what a refused bomb must not have raised.
+inline long PeakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace TestXml

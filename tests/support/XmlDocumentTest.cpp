@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 using namespace Plankat;
 
@@ -21,13 +20,6 @@ std::string ParseError(const std::string& aText)
         return e.what();
     }
     return "<no error>";
-}
-
-long PeakMemoryKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -48,13 +40,13 @@ TEST(XmlDocument, EntityDeclarationsAreRefusedBeforeAnyExpansion)
         {"bomb", TestXml::EntityBomb("r", "a b"), refused},
         {"not well-formed", "<r/><r/>", "Ошибка разбора XML \"x.xml\" (строка 1): Extra content at the end of the document"},
     };
-    long before = PeakMemoryKb();
+    long before = TestXml::PeakMemoryKb();
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(ParseError(c.Text), c.Expected) << c.Name;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.Name;
     }
-    EXPECT_LT(PeakMemoryKb() - before, 16 * 1024);
+    EXPECT_LT(TestXml::PeakMemoryKb() - before, 16 * 1024);
 
     // A document type without declarations, and the predefined and character references, are fine.
     TXmlDocument doc = TXmlDocument::Parse("<!DOCTYPE r><r a=\"&amp;&lt;&#1055;\"/>", "x.xml");
