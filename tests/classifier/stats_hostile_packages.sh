@@ -7,9 +7,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# check NAME PACKAGE EXPECTED: runs the tool under a time and memory bound.
+# check NAME PACKAGE EXPECTED: runs the tool under a time and memory bound (no memory bound for a
+# sanitizer build, whose shadow memory alone exceeds it).
 check() {
-    out=$( (ulimit -v 1048576; timeout 20 "$plankat" classifier stats --package "$2") 2>&1)
+    out=$( (if [ "${PLANKAT_SANITIZED:-OFF}" != ON ]; then ulimit -v 1048576; fi
+            timeout 20 "$plankat" classifier stats --package "$2") 2>&1)
     rc=$?
     expected="plankat: $3"
     if [ "$rc" != 1 ] || [ "$out" != "$expected" ]; then
