@@ -2,6 +2,7 @@
 // The module's one add-on object: its attributes, its components, its start-up and shut-down steps
 // and the commands it offers in the host's menu.
 #include "plankat/addon/AddonComponent.h"
+#include "plankat/addon/AdminPassword.h"
 #include "plankat/addon/VxCustomAddon.h"
 #include "plankat/host/ZemisAPIHelper.h"
 
@@ -43,14 +44,20 @@ public:
     TAddonComponentList& Components() { return FComponents; }
     const ZPtr<IZemisApplication>& ZemisApp() const { return FZemisApp; }
     const std::shared_ptr<TMetaObjectStorage>& MetaObjectStorage() const { return FMetaObjectStorage; }
+    // The password check of the commands; its query is the host's dialogs while they are connected.
+    TAdminPassword& AdminPassword() { return FAdminPassword; }
 
 private:
     void ReadDatabaseCoordinateReference();
+    // Shown by the host's dialogs when it offers them; dropped otherwise.
+    void ShowMessage(const std::string& aText) const;
 
     ZPtr<IZemisApplication> FZemisApp;
     std::unique_ptr<TZemisAPIHelper> FAPIHelper;
     TAddonComponentList FComponents;
     std::shared_ptr<TMetaObjectStorage> FMetaObjectStorage;
+    TAdminPassword FAdminPassword;
+    TVxPtr<IVxAddOnDialogs> FDialogs;
 };
 
 } // namespace Plankat
