@@ -1,0 +1,3 @@
+#include "plankat/hostbuild/ClassifierStyleBuilder.h"
+
+#include <gtest/gtest.h>
