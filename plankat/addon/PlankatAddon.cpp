@@ -5,6 +5,7 @@
 #include "plankat/addon/VxErrors.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/crs/GisDatabaseConfiguration.h"
+#include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/support/Text.h"
 
 #include <filesystem>
@@ -62,11 +63,14 @@ TPlankatAddon::TPlankatAddon()
     // The components, in the order they are initialised.
     FMetaObjectStorage = std::make_shared<TMetaObjectStorage>(FAPIHelper.get());
     FComponents.Add(FMetaObjectStorage);
+    FZemisClassifierBuilder = std::make_shared<TZemisClassifierBuilder>(FAPIHelper.get());
+    FComponents.Add(FZemisClassifierBuilder);
 }
 
 TPlankatAddon::~TPlankatAddon()
 {
     FComponents.Clear();
+    FZemisClassifierBuilder.reset();
     FMetaObjectStorage.reset();
     FAPIHelper.reset();
 }
@@ -126,10 +130,19 @@ void TPlankatAddon::GetMacroList(IVxMacroAttrsList* aList)
 void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
 {
     (void)aParams;
-    TPlankatCommands commands(*FAPIHelper, *FMetaObjectStorage, FAdminPassword);
+    TPlankatCommands commands(*FAPIHelper, *FMetaObjectStorage, *FZemisClassifierBuilder, FAdminPassword);
     switch (aCommand) {
+    case 3:
+        ShowMessage(commands.BuildClassifier());
+        break;
+    case 4:
+        ShowMessage(commands.RemoveClassifier());
+        break;
     case 5:
         commands.SaveLinks(ModuleFolderFile(cLinkTableFileName));
+        break;
+    case 6:
+        ShowMessage(commands.LoadImages(ModuleFolderFile(cSymbolListFileName)));
         break;
     default:
         // The other commands belong to windows this build does not have yet.

@@ -11,6 +11,7 @@
 namespace Plankat {
 
 class TMetaObjectStorage;
+class TZemisClassifierBuilder;
 
 // The add-on's class identifier (also its registry key name).
 extern const TGUID CLSID_PlankatAddon;
@@ -44,6 +45,7 @@ public:
     TAddonComponentList& Components() { return FComponents; }
     const ZPtr<IZemisApplication>& ZemisApp() const { return FZemisApp; }
     const std::shared_ptr<TMetaObjectStorage>& MetaObjectStorage() const { return FMetaObjectStorage; }
+    const std::shared_ptr<TZemisClassifierBuilder>& ClassifierBuilder() const { return FZemisClassifierBuilder; }
     // The password check of the commands; its query is the host's dialogs while they are connected.
     TAdminPassword& AdminPassword() { return FAdminPassword; }
 
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<TZemisAPIHelper> FAPIHelper;
     TAddonComponentList FComponents;
     std::shared_ptr<TMetaObjectStorage> FMetaObjectStorage;
+    std::shared_ptr<TZemisClassifierBuilder> FZemisClassifierBuilder;
     TAdminPassword FAdminPassword;
     TVxPtr<IVxAddOnDialogs> FDialogs;
 };
