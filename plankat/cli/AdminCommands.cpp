@@ -34,25 +34,25 @@ const std::map<std::string, TCommandInfo>& CommandInfos()
 {
     static const std::map<std::string, TCommandInfo> infos = {
         {"build",
-         {"plankat build --db FILE [--package ZIP|FOLDER] [--password-file F]",
+         {"plankat build --db FILE [--package ZIP|FOLDER] [--links FILE] [--password-file F]",
           "Builds or updates the classifier in the host database: maps, layers, styles, semantic tables\n"
           "and reference books. Needs the build password and the database administration right.\n",
-          {"--db", "--package", "--password-file"}}},
+          {"--db", "--package", "--links", "--password-file"}}},
         {"remove",
-         {"plankat remove --db FILE [--package ZIP|FOLDER] [--password-file F]",
+         {"plankat remove --db FILE [--package ZIP|FOLDER] [--links FILE] [--password-file F]",
           "Removes every map of the active area and every reference book from the host database,\n"
           "whoever made them. Needs the build password and the database administration right.\n",
-          {"--db", "--package", "--password-file"}}},
+          {"--db", "--package", "--links", "--password-file"}}},
         {"save-links",
-         {"plankat save-links --db FILE --out FILE [--package ZIP|FOLDER] [--password-file F]",
+         {"plankat save-links --db FILE --out FILE [--package ZIP|FOLDER] [--links FILE] [--password-file F]",
           "Writes the link table, as bound to the host database, to the file (replaced as a whole).\n"
           "Needs the maintenance password and the database administration right.\n",
-          {"--db", "--out", "--package", "--password-file"}}},
+          {"--db", "--out", "--package", "--links", "--password-file"}}},
         {"load-images",
-         {"plankat load-images --db FILE [--symbols FILE] [--package ZIP|FOLDER] [--password-file F]",
+         {"plankat load-images --db FILE [--symbols FILE] [--package ZIP|FOLDER] [--links FILE] [--password-file F]",
           "Writes the symbol painters of point classes from the symbol-list file (default: СТИЛИ_ПЛАНКАТ.xml\n"
           "beside libplankat.so). Needs the maintenance password and the database administration right.\n",
-          {"--db", "--symbols", "--package", "--password-file"}}},
+          {"--db", "--symbols", "--package", "--links", "--password-file"}}},
         {"set-password",
          {"plankat set-password build|maintenance [--password-file F]",
           "Replaces the build or maintenance password: its SHA-256 digest is written to the registry\n"
@@ -65,7 +65,9 @@ const std::map<std::string, TCommandInfo>& CommandInfos()
 
 const char* const cPasswordHelp =
     "The password is the first line of --password-file F, else $PLANKAT_PASSWORD, else asked on the\n"
-    "terminal without echo. The package defaults to the one built into the module.\n"
+    "terminal without echo. The package defaults to the one built into the module; --links reads the\n"
+    "link table from a file written by save-links instead of the package's own (so that a database\n"
+    "built earlier is updated rather than built again).\n"
     "Exit code: 0 done, 1 refused or failed, 2 usage.\n";
 
 class TUsageError : public std::runtime_error {
@@ -119,13 +121,18 @@ std::string DefaultSymbolList()
 // has them once started.
 class TSession {
 public:
-    TSession(const std::string& aDb, const std::string& aPackage, const std::string& aPasswordFile)
+    TSession(const std::string& aDb, const std::string& aPackage, const std::string& aLinks,
+             const std::string& aPasswordFile)
     {
         FHelper.LinkWithZemis(OpenZemisDatabase(aDb, false));
         FStorage = std::make_unique<TMetaObjectStorage>(&FHelper);
         FBuilder = std::make_unique<TZemisClassifierBuilder>(&FHelper);
         auto package = OpenPackage(aPackage);
         LoadPackage(*FStorage, *package);
+        if (!aLinks.empty()) {
+            FStorage->FClassifierMap->LoadFromFile(aLinks);
+            FStorage->FClassifierMap->LinkClassifierWithZemis();
+        }
         FPassword.SetQuery([aPasswordFile](const std::string& aCaption, std::string& aText) {
             return ReadPassword(aPasswordFile, aCaption + "\nПароль: ", aText);
         });
@@ -158,7 +165,7 @@ int RunDbCommand(const std::string& aName, const TOptions& anOptions)
     std::string out = Value(anOptions, "--out");
     if (aName == "save-links" && out.empty())
         throw TUsageError("--out FILE is required");
-    TSession session(db, Value(anOptions, "--package"), Value(anOptions, "--password-file"));
+    TSession session(db, Value(anOptions, "--package"), Value(anOptions, "--links"), Value(anOptions, "--password-file"));
     std::string message;
     if (aName == "build")
         message = session.Commands().BuildClassifier();
