@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +192,48 @@ TEST_F(AdminCommands, BrokenStoredDigestIsNamed)
     EXPECT_NE(out.find("\"BuildPasswordDigest\""), std::string::npos) << out;
     EXPECT_NE(out.find("SHA-256"), std::string::npos) << out;
     EXPECT_TRUE(DbBytes() == before);
+}
+
+TEST_F(AdminCommands, TerminalAsksWithoutEcho)
+{
+    // The tool on a terminal of its own; the password typed after the prompt.
+    const std::string db = (FDir / "d.zdb").string(), out = (FDir / "links.xml").string();
+    const std::string program = BuildDir() + "/bin/plankat", registry = (FDir / "registry.xml").string();
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("PLANKAT_PASSWORD");
+        unsetenv("ZEMIS_USER");
+        setenv("ZEMIS_REGISTRY", registry.c_str(), 1);
+        execl(program.c_str(), "plankat", "save-links", "--db", db.c_str(), "--out", out.c_str(), nullptr);
+        _exit(127);
+    }
+    std::string screen;
+    bool typed = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[512];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0)
+                break; // the tool has ended
+            screen.append(buf, size_t(n));
+        }
+        if (!typed && screen.find("Пароль: ") != std::string::npos) {
+            ASSERT_EQ(write(master, "plankat-maintenance\n", 20), 20);
+            typed = true;
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(typed) << screen;
+    EXPECT_NE(screen.find("Сохранение таблицы связей Земис-Классификатор"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("plankat-maintenance"), std::string::npos) << screen;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+    EXPECT_TRUE(Exists("links.xml"));
 }
 
 // The add-on's commands through the host: a copy of the library in the test folder, so that the
