@@ -13,7 +13,6 @@
 #include "plankat/support/Text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -198,10 +197,11 @@ int SetPassword(const TOptions& anOptions)
     TAdminPasswordKind kind = PasswordKind(anOptions);
     std::string file = Value(anOptions, "--password-file");
     std::string password;
-    bool fromTerminal = file.empty() && !(std::getenv("PLANKAT_PASSWORD") && *std::getenv("PLANKAT_PASSWORD"));
-    if (!ReadPassword(file, "Новый пароль: ", password))
+    TPasswordOrigin origin;
+    if (!ReadPassword(file, "Новый пароль: ", password, &origin))
         throw EPlankatAddonException("Пароль не введен. Операция отменена");
-    if (fromTerminal) {
+    // A typing error on a terminal is caught by asking again.
+    if (origin == TPasswordOrigin::poTerminal) {
         std::string again;
         if (!ReadPasswordFromTerminal("Повторите пароль: ", again) || again != password)
             throw EPlankatAddonException("Пароли не совпадают. Операция отменена");

@@ -99,17 +99,23 @@ bool ReadPasswordFromTerminal(const std::string& aPrompt, std::string& aText)
     return true;
 }
 
-bool ReadPassword(const std::string& aPasswordFile, const std::string& aPrompt, std::string& aText)
+bool ReadPassword(const std::string& aPasswordFile, const std::string& aPrompt, std::string& aText,
+                  TPasswordOrigin* anOrigin)
 {
+    TPasswordOrigin origin = TPasswordOrigin::poTerminal;
+    bool read = true;
     if (!aPasswordFile.empty()) {
+        origin = TPasswordOrigin::poFile;
         aText = ReadPasswordFile(aPasswordFile);
-        return true;
-    }
-    if (const char* env = std::getenv("PLANKAT_PASSWORD"); env && *env) {
+    } else if (const char* env = std::getenv("PLANKAT_PASSWORD"); env && *env) {
+        origin = TPasswordOrigin::poEnvironment;
         aText = env;
-        return true;
+    } else {
+        read = ReadPasswordFromTerminal(aPrompt, aText);
     }
-    return ReadPasswordFromTerminal(aPrompt, aText);
+    if (anOrigin)
+        *anOrigin = origin;
+    return read;
 }
 
 } // namespace Plankat

@@ -13,8 +13,11 @@ std::string ReadPasswordFile(const std::string& aFileName);
 // there is no terminal or the input ends before a line.
 bool ReadPasswordFromTerminal(const std::string& aPrompt, std::string& aText);
 
+enum class TPasswordOrigin { poFile, poEnvironment, poTerminal };
+
 // The file when one is named, otherwise PLANKAT_PASSWORD when it is set and not empty, otherwise
-// the terminal. False when nothing answers.
-bool ReadPassword(const std::string& aPasswordFile, const std::string& aPrompt, std::string& aText);
+// the terminal. False when nothing answers; anOrigin, when given, says which one did.
+bool ReadPassword(const std::string& aPasswordFile, const std::string& aPrompt, std::string& aText,
+                  TPasswordOrigin* anOrigin = nullptr);
 
 } // namespace Plankat
