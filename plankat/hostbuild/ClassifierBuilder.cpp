@@ -4,6 +4,7 @@
 #include "plankat/hostbuild/ClassifierStyleBuilder.h"
 #include "plankat/support/Text.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace Plankat {
@@ -85,6 +86,15 @@ int ClassIdSize(const TMetaSemTable& aTable)
     return length <= 8 ? 9 : int(length);
 }
 
+// Size of a book's caption field: 256, or the longest value caption when that is longer.
+int RefBookCaptionSize(const TMetaRefBook& aBook)
+{
+    size_t size = 256;
+    for (const auto& value : aBook.FValues)
+        size = std::max(size, Utf8Length(value->FCaption));
+    return int(size);
+}
+
 TZemisTableDef RefBookDef(const TMetaRefBook& aBook)
 {
     TZemisTableDef def;
@@ -98,7 +108,7 @@ TZemisTableDef RefBookDef(const TMetaRefBook& aBook)
     TZemisTableFieldDef caption;
     caption.Name = caption.Caption = "caption";
     caption.DataType = zftString;
-    caption.DataTypeSize = 256;
+    caption.DataTypeSize = RefBookCaptionSize(aBook);
     def.Fields = {code, caption};
     return def;
 }
@@ -229,6 +239,13 @@ void TZemisClassifierBuilder::FillRefBooks()
     auto db = FAPIHelper->ActiveDb();
     for (const auto& book : FClassifier->FRefBooks.FRefBooks) {
         auto table = db->RefBookFromID(NormalizeID(book->FZemisLink->FId))->SemDbTable();
+        // A book built earlier gets room for longer captions before its rows are replaced.
+        auto caption = table->Fields()->Find("caption");
+        int size = RefBookCaptionSize(*book);
+        if (caption && caption->DataSize() != 0 && caption->DataSize() < size) {
+            caption->SetDataSize(size);
+            table->Update();
+        }
         table->DeleteData("", {});
         for (const auto& value : book->FValues)
             table->InsertData("code, caption", "?, ?", {int64_t(value->FCode), value->FCaption});

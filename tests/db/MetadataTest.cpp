@@ -164,6 +164,21 @@ TEST_F(TDbTest, PhysicalTableStructureUpdates)
     EXPECT_EQ(Db()->SemDbTables()->MakeUniqueTableName("Водотоки"), "Водотоки1");
     EXPECT_EQ(Db()->SemDbTables()->MakeUniqueTableName("  "), "SemTable");
     EXPECT_EQ(Db()->SemDbTables()->MakeUniqueTableName("Зоны с 1-м режимом"), "Зоны_с_1_м_режимом");
+
+    // A long name is cut at a character boundary so that it, and it with a number, can be created.
+    std::string longName;
+    for (int i = 0; i < 70; ++i) longName += "Ж";
+    std::string unique = Db()->SemDbTables()->MakeUniqueTableName(longName);
+    EXPECT_EQ(unique, longName.substr(0, 128));
+    auto created = Area()->Maps()->AddVectorMap()->Layers()->Add()->SemTables()->Add();
+    created->SetSemDbTableName(unique);
+    auto physical = created->SemDbTable();
+    physical->Fields()->Add("A", zftInteger, 0, 0, 0);
+    physical->Update();
+    created->Update();
+    std::string second = Db()->SemDbTables()->MakeUniqueTableName(longName);
+    EXPECT_EQ(second, longName.substr(0, 126) + "1");
+    EXPECT_NO_THROW(created->SetSemDbTableName(second));
 }
 
 TEST_F(TDbTest, DataStatementsAcceptOnlyFieldsAndParameters)

@@ -15,6 +15,9 @@ namespace {
 
 using TDbPtr = std::shared_ptr<TZemisDatabase>;
 
+// Longest physical table name, in bytes.
+constexpr size_t cMaxTableName = 128;
+
 struct TFieldState {
     TFieldDef Def;
     bool Stored = false;
@@ -371,8 +374,18 @@ public:
         if (base.empty()) base = "SemTable";
         if (std::isdigit(static_cast<unsigned char>(base[0]))) base = "_" + base;
         if (!IsValidUtf8(base)) base = "SemTable";
-        std::string name = base;
-        for (int n = 1; Used(name); ++n) name = base + std::to_string(n);
+        // Long names are cut (at a character boundary) so that the name with its number stays valid.
+        auto fit = [&](size_t aMax) {
+            if (base.size() <= aMax) return base;
+            size_t n = aMax;
+            while (n > 0 && (static_cast<unsigned char>(base[n]) & 0xC0) == 0x80) --n;
+            return base.substr(0, n);
+        };
+        std::string name = fit(cMaxTableName);
+        for (int n = 1; Used(name); ++n) {
+            std::string number = std::to_string(n);
+            name = fit(cMaxTableName - number.size()) + number;
+        }
         return name;
     }
 
@@ -394,7 +407,7 @@ private:
 
 bool IsValidTableName(const std::string& aName)
 {
-    if (aName.empty() || aName.size() > 128 || !IsValidUtf8(aName)) return false;
+    if (aName.empty() || aName.size() > cMaxTableName || !IsValidUtf8(aName)) return false;
     for (char c : aName)
         if (static_cast<unsigned char>(c) < ' ') return false;
     return Trim(aName) == aName;
