@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace Plankat {
 
@@ -106,6 +107,7 @@ void TZemisClassifierStyleBuilder::CreatePointStyles(TClassifier& aClassifier, c
         folder += '/';
 
     ZPtr<IZemisDb> db;
+    std::vector<ZPtr<IZemisStyle>> prepared;
     Xml::ForEachChild(doc.Root(), "Подраздел", [&](xmlNodePtr aSection) {
         Xml::ForEachChild(aSection, "Стиль", [&](xmlNodePtr aStyle) {
             std::string guid = Xml::Attribute(aStyle, "guid");
@@ -133,10 +135,13 @@ void TZemisClassifierStyleBuilder::CreatePointStyles(TClassifier& aClassifier, c
                     continue;
                 auto style = db->StyleFromID(link->FId);
                 WriteSymbolPainter(*style->Painters(), imagePath);
-                style->Update();
+                prepared.push_back(style);
             }
         });
     });
+    // Saved only once every painter was made, so that an image the host refuses changes no style.
+    for (const auto& style : prepared)
+        style->Update();
 }
 
 } // namespace Plankat

@@ -14,8 +14,10 @@ public:
     explicit TZemisClassifierStyleBuilder(TZemisAPIHelper* anAPIHelper) : TZemisAddonComponent(anAPIHelper) {}
 
     // Reads the symbol-list file aFileName and rewrites the styles of every listed class that has an
-    // existing image file. A missing or malformed file raises the XML reader's error; host errors
-    // stop the run (styles already rewritten stay rewritten).
+    // existing image file (the painters are replaced, so a second run leaves one painter). Unknown
+    // classes, classes without styles, styles gone from the database and missing images are passed
+    // over. A file that cannot be opened or parsed raises its error; a host error (an image the host
+    // cannot load) stops the run before any style is saved.
     void CreatePointStyles(TClassifier& aClassifier, const std::string& aFileName);
 };
 

@@ -301,14 +301,14 @@ TEST_F(StyleBuilderTest, BadSymbolListsChangeNothing)
     }
 }
 
-TEST_F(StyleBuilderTest, HostErrorStopsTheRunAndKeepsWhatWasWritten)
+TEST_F(StyleBuilderTest, AnImageTheHostRefusesChangesNoStyle)
 {
     WriteFile(FDir / "symbols" / "broken.png", "not an image");
     std::string list = WriteList(SymbolList(StyleElement(kOtherGuid, "symbols/hospital.png") +
                                             StyleElement(kPointGuid, "symbols/broken.png")));
     TZemisClassifierStyleBuilder builder(&FHelper);
     EXPECT_THROW(builder.CreatePointStyles(FClassifier, list), EZemisHostError);
-    ExpectSymbolPainter(PaintersOf(FOtherStyle), kPng);
+    ExpectUnchanged(FOtherStyle); // listed first, with a good image
     for (const auto& id : FPointStyles)
         ExpectUnchanged(id);
 
