@@ -64,9 +64,9 @@ const std::map<std::string, TCommandInfo>& CommandInfos()
 
 const char* const cPasswordHelp =
     "The password is the first line of --password-file F, else $PLANKAT_PASSWORD, else asked on the\n"
-    "terminal without echo. The package defaults to the one built into the module; --links reads the\n"
-    "link table from a file written by save-links instead of the package's own (so that a database\n"
-    "built earlier is updated rather than built again).\n"
+    "terminal without echo. The package defaults to the one built into the module. --links FILE is the\n"
+    "link table of this database, read instead of the package's own; build reads it when it exists and\n"
+    "writes the rebuilt table back to it, so that the next build updates this one's maps.\n"
     "Exit code: 0 done, 1 refused or failed, 2 usage.\n";
 
 class TUsageError : public std::runtime_error {
@@ -120,7 +120,9 @@ std::string DefaultSymbolList()
 // has them once started.
 class TSession {
 public:
-    TSession(const std::string& aDb, const std::string& aPackage, const std::string& aLinks,
+    // aLinks, when named, replaces the package's link table; aLinksMayBeMissing lets a missing file
+    // mean an empty table.
+    TSession(const std::string& aDb, const std::string& aPackage, const std::string& aLinks, bool aLinksMayBeMissing,
              const std::string& aPasswordFile)
     {
         FHelper.LinkWithZemis(OpenZemisDatabase(aDb, false));
@@ -128,7 +130,7 @@ public:
         FBuilder = std::make_unique<TZemisClassifierBuilder>(&FHelper);
         auto package = OpenPackage(aPackage);
         LoadPackage(*FStorage, *package);
-        if (!aLinks.empty()) {
+        if (!aLinks.empty() && (!aLinksMayBeMissing || std::filesystem::exists(aLinks))) {
             FStorage->FClassifierMap->LoadFromFile(aLinks);
             FStorage->FClassifierMap->LinkClassifierWithZemis();
         }
@@ -145,6 +147,7 @@ public:
         FHelper.LinkWithZemis(nullptr);
     }
     TPlankatCommands& Commands() { return *FCommands; }
+    TMetaObjectStorage& Storage() { return *FStorage; }
 
 private:
     TZemisAPIHelper FHelper;
@@ -164,10 +167,16 @@ int RunDbCommand(const std::string& aName, const TOptions& anOptions)
     std::string out = Value(anOptions, "--out");
     if (aName == "save-links" && out.empty())
         throw TUsageError("--out FILE is required");
-    TSession session(db, Value(anOptions, "--package"), Value(anOptions, "--links"), Value(anOptions, "--password-file"));
+    std::string links = Value(anOptions, "--links");
+    bool build = aName == "build";
+    TSession session(db, Value(anOptions, "--package"), links, build, Value(anOptions, "--password-file"));
     std::string message;
-    if (aName == "build")
+    if (build) {
         message = session.Commands().BuildClassifier();
+        // The table the build has just rewritten, for the next run on this database.
+        if (!links.empty())
+            session.Storage().FClassifierMap->SaveToFile(links);
+    }
     else if (aName == "remove")
         message = session.Commands().RemoveClassifier();
     else if (aName == "save-links")

@@ -169,7 +169,7 @@ TEST_F(AdminCommands, SaveLinksAndChangedPasswords)
     EXPECT_FALSE(Exists("l2.xml"));
     EXPECT_EQ(Plankat("'PLANKAT_PASSWORD=Секрет 42'", "save-links --db d.zdb --out l2.xml", out), 0) << out;
     EXPECT_EQ(Plankat("", "save-links --db d.zdb --out l3.xml --password-file new", out), 0) << out;
-    EXPECT_EQ(ReadFile(FDir / "l3.xml"), links);
+    EXPECT_TRUE(ReadFile(FDir / "l3.xml") == links);
 
     // An empty new password and one that nobody types are refused; the stored one stays.
     { std::ofstream(FDir / "empty"); }
@@ -236,6 +236,60 @@ TEST_F(AdminCommands, TerminalAsksWithoutEcho)
     EXPECT_TRUE(Exists("links.xml"));
 }
 
+// Maps, reference books and styles as `zemis db info` lists them.
+struct TInfoCounts {
+    size_t Maps, RefBooks, Styles;
+};
+TInfoCounts Counts(const std::string& anInfo)
+{
+    return {Count(anInfo, "  Карта \""), Count(anInfo, "  Справочник \""), Count(anInfo, "      Стиль \"")};
+}
+
+TEST_F(AdminCommands, BuildUpdateImagesAndRemove)
+{
+    std::string out;
+    ASSERT_EQ(Plankat("PLANKAT_PASSWORD=plankat-build", "build --db d.zdb --links links.xml", out), 0) << out;
+    EXPECT_EQ(out, std::string(cBuilt) + "\n");
+    TInfoCounts built = Counts(Info());
+    EXPECT_EQ(built.Maps, 18u);
+    EXPECT_EQ(built.RefBooks, 156u);
+    EXPECT_GT(built.Styles, 400u);
+    const std::string links = ReadFile(FDir / "links.xml");
+    EXPECT_GT(Count(links, "<MetaObjectLink "), 1000u);
+
+    // With the link table of the first build, later builds update it and add nothing. (Once bound, a
+    // class's own link is its last style, so the second table also lists each class's own style; from
+    // then on the table stays the same.)
+    const std::string info = Info();
+    ASSERT_EQ(Plankat("PLANKAT_PASSWORD=plankat-build", "build --db d.zdb --links links.xml", out), 0) << out;
+    EXPECT_TRUE(Info() == info);
+    const std::string second = ReadFile(FDir / "links.xml");
+    EXPECT_GT(Count(second, "<MetaObjectLink "), Count(links, "<MetaObjectLink "));
+    ASSERT_EQ(Plankat("PLANKAT_PASSWORD=plankat-build", "build --db d.zdb --links links.xml", out), 0) << out;
+    EXPECT_TRUE(Info() == info);
+    EXPECT_TRUE(ReadFile(FDir / "links.xml") == second);
+    // save-links writes the table it was given, bound to this database.
+    ASSERT_EQ(Plankat("PLANKAT_PASSWORD=plankat-maintenance", "save-links --db d.zdb --links links.xml --out l2.xml", out),
+              0)
+        << out;
+    EXPECT_TRUE(ReadFile(FDir / "l2.xml") == second);
+
+    ASSERT_EQ(Plankat("PLANKAT_PASSWORD=plankat-maintenance", "load-images --db d.zdb --links links.xml", out), 0)
+        << out;
+    EXPECT_EQ(out, "Загружены изображения для символьных методов\n");
+    EXPECT_GT(Count(Info(), "методов отображения 1"), 0u);
+
+    // A link table that is not there is an error for every command but build.
+    EXPECT_EQ(Plankat("PLANKAT_PASSWORD=plankat-build", "remove --db d.zdb --links none.xml", out), 1) << out;
+    EXPECT_EQ(Counts(Info()).Maps, 18u);
+
+    ASSERT_EQ(Plankat("PLANKAT_PASSWORD=plankat-build", "remove --db d.zdb", out), 0) << out;
+    EXPECT_EQ(out, std::string(cRemoved) + "\n");
+    TInfoCounts removed = Counts(Info());
+    EXPECT_EQ(removed.Maps, 0u);
+    EXPECT_EQ(removed.RefBooks, 0u);
+}
+
 // The add-on's commands through the host: a copy of the library in the test folder, so that the
 // files it writes beside itself land there.
 class AddonCommands : public AdminCommands {
@@ -290,4 +344,15 @@ TEST_F(AddonCommands, SaveLinksWritesBesideTheLibrary)
     EXPECT_EQ(AddonRun("PLANKAT_PASSWORD=plankat-maintenance", "--macro 5", out), 0) << out;
     EXPECT_NE(out.find("  ExecuteMacro 5: ok\n"), std::string::npos) << out;
     EXPECT_NE(ReadFile(FDir / "lib/СВЯЗЬ_ЗЕМИС_10.xml").find("<СВЯЗЬ_ЗЕМИС"), std::string::npos);
+}
+
+TEST_F(AddonCommands, BuildAndRemoveWithThePasswordFromTheEnvironment)
+{
+    std::string out;
+    ASSERT_EQ(AddonRun("PLANKAT_PASSWORD=plankat-build", "--macro 3", out), 0) << out;
+    EXPECT_NE(out.find(std::string("  message: ") + cBuilt + "\n  ExecuteMacro 3: ok\n"), std::string::npos) << out;
+    EXPECT_EQ(Counts(Info()).Maps, 18u);
+    ASSERT_EQ(AddonRun("PLANKAT_PASSWORD=plankat-build", "--macro 4", out), 0) << out;
+    EXPECT_NE(out.find(std::string("  message: ") + cRemoved + "\n"), std::string::npos) << out;
+    EXPECT_EQ(Counts(Info()).Maps, 0u);
 }
