@@ -1,9 +1,14 @@
 #include "plankat/addon/PlankatAddon.h"
 
+#include "plankat/addon/PlankatCommands.h"
+#include "plankat/addon/Registration.h"
 #include "plankat/addon/VxErrors.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/crs/GisDatabaseConfiguration.h"
+#include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/support/Text.h"
+
+#include <filesystem>
 
 namespace Plankat {
 
@@ -15,6 +20,12 @@ constexpr int32_t cAddonOptions = 12;
 constexpr int32_t cAddonSDKVersion = 260;
 const char* const cDatabaseConfigurationProperty = "Zemis.Database\\Configuration";
 const char* const cDefaultClassifier = "DEFAULT_CLASSIFIER";
+
+// A file in the folder of the module's library.
+std::string ModuleFolderFile(const char* aName)
+{
+    return (std::filesystem::path(ModuleFileName()).parent_path() / aName).string();
+}
 } // namespace
 
 const std::vector<TPlankatMacro>& PlankatMacroTable()
@@ -52,11 +63,14 @@ TPlankatAddon::TPlankatAddon()
     // The components, in the order they are initialised.
     FMetaObjectStorage = std::make_shared<TMetaObjectStorage>(FAPIHelper.get());
     FComponents.Add(FMetaObjectStorage);
+    FZemisClassifierBuilder = std::make_shared<TZemisClassifierBuilder>(FAPIHelper.get());
+    FComponents.Add(FZemisClassifierBuilder);
 }
 
 TPlankatAddon::~TPlankatAddon()
 {
     FComponents.Clear();
+    FZemisClassifierBuilder.reset();
     FMetaObjectStorage.reset();
     FAPIHelper.reset();
 }
@@ -65,6 +79,11 @@ void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
 {
     TVxCustomAddon::Initialize(aManager);
     FZemisApp = GetZemisApplication();
+    FDialogs = FManager.Query<IVxAddOnDialogs>(IID::IVxAddOnDialogs);
+    if (FDialogs)
+        FAdminPassword.SetQuery([dialogs = FDialogs](const std::string& aCaption, std::string& aText) {
+            return dialogs->QueryPassword(&aCaption, &aText) == S_OK;
+        });
     SetParentWindowHandle(FZemisApp->MainWindow()->Handle());
     FAPIHelper->LinkWithZemis(FZemisApp);
     ReadDatabaseCoordinateReference();
@@ -83,6 +102,8 @@ void TPlankatAddon::ReadDatabaseCoordinateReference()
 void TPlankatAddon::Uninitialize()
 {
     FComponents.Uninitialize();
+    FAdminPassword.SetQuery(nullptr);
+    FDialogs.Reset();
     FAPIHelper->LinkWithZemis(nullptr);
     FZemisApp.reset();
     TVxCustomAddon::Uninitialize();
@@ -108,10 +129,31 @@ void TPlankatAddon::GetMacroList(IVxMacroAttrsList* aList)
 
 void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
 {
-    // The commands' components are not part of this build yet: every command is accepted and does
-    // nothing.
-    (void)aCommand;
     (void)aParams;
+    TPlankatCommands commands(*FAPIHelper, *FMetaObjectStorage, *FZemisClassifierBuilder, FAdminPassword);
+    switch (aCommand) {
+    case 3:
+        ShowMessage(commands.BuildClassifier());
+        break;
+    case 4:
+        ShowMessage(commands.RemoveClassifier());
+        break;
+    case 5:
+        commands.SaveLinks(ModuleFolderFile(cLinkTableFileName));
+        break;
+    case 6:
+        ShowMessage(commands.LoadImages(ModuleFolderFile(cSymbolListFileName)));
+        break;
+    default:
+        // The other commands belong to windows this build does not have yet.
+        break;
+    }
+}
+
+void TPlankatAddon::ShowMessage(const std::string& aText) const
+{
+    if (FDialogs)
+        FDialogs->ShowMessage(&aText);
 }
 
 void TPlankatAddon::Notify(int32_t aCode, IVxParamsList* aParams) { (void)aCode; (void)aParams; }

@@ -2,6 +2,7 @@
 // The module's one add-on object: its attributes, its components, its start-up and shut-down steps
 // and the commands it offers in the host's menu.
 #include "plankat/addon/AddonComponent.h"
+#include "plankat/addon/AdminPassword.h"
 #include "plankat/addon/VxCustomAddon.h"
 #include "plankat/host/ZemisAPIHelper.h"
 
@@ -10,6 +11,7 @@
 namespace Plankat {
 
 class TMetaObjectStorage;
+class TZemisClassifierBuilder;
 
 // The add-on's class identifier (also its registry key name).
 extern const TGUID CLSID_PlankatAddon;
@@ -43,14 +45,22 @@ public:
     TAddonComponentList& Components() { return FComponents; }
     const ZPtr<IZemisApplication>& ZemisApp() const { return FZemisApp; }
     const std::shared_ptr<TMetaObjectStorage>& MetaObjectStorage() const { return FMetaObjectStorage; }
+    const std::shared_ptr<TZemisClassifierBuilder>& ClassifierBuilder() const { return FZemisClassifierBuilder; }
+    // The password check of the commands; its query is the host's dialogs while they are connected.
+    TAdminPassword& AdminPassword() { return FAdminPassword; }
 
 private:
     void ReadDatabaseCoordinateReference();
+    // Shown by the host's dialogs when it offers them; dropped otherwise.
+    void ShowMessage(const std::string& aText) const;
 
     ZPtr<IZemisApplication> FZemisApp;
     std::unique_ptr<TZemisAPIHelper> FAPIHelper;
     TAddonComponentList FComponents;
     std::shared_ptr<TMetaObjectStorage> FMetaObjectStorage;
+    std::shared_ptr<TZemisClassifierBuilder> FZemisClassifierBuilder;
+    TAdminPassword FAdminPassword;
+    TVxPtr<IVxAddOnDialogs> FDialogs;
 };
 
 } // namespace Plankat

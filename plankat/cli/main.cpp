@@ -1,7 +1,9 @@
 // plankat: the module's command-line tool.
+#include "AdminCommands.h"
+#include "PackageInput.h"
+
 #include "plankat/classifier/ClassifierStats.h"
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/support/Text.h"
 
 #include <clocale>
 #include <exception>
@@ -15,18 +17,8 @@ namespace {
 void Usage()
 {
     std::cerr << "usage:\n"
-                 "  plankat classifier stats [--package ZIP|FOLDER]\n";
-}
-
-std::unique_ptr<Plankat::TClassifierFile> OpenPackage(const std::string& aPath)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(aPath, ec))
-        return Plankat::TClassifierFile::OpenFromFolder(aPath);
-    if (!fs::exists(aPath, ec))
-        throw Plankat::EInOutError(Plankat::Format("Пакет \"%s\" не найден", {aPath}));
-    return Plankat::TClassifierFile::OpenFromFile(fs::absolute(aPath).string());
+                 "  plankat classifier stats [--package ZIP|FOLDER]\n"
+              << PlankatCli::AdminCommandsUsage() << "  plankat COMMAND --help\n";
 }
 
 int ClassifierStats(const std::vector<std::string>& anArgs)
@@ -41,11 +33,8 @@ int ClassifierStats(const std::vector<std::string>& anArgs)
         }
     }
     Plankat::TMetaObjectStorage storage(nullptr);
-    auto file = package.empty() ? Plankat::TClassifierFile::OpenFromResource("DEFAULT_CLASSIFIER") : OpenPackage(package);
-    if (!storage.LoadPackage(*file))
-        throw Plankat::EInOutError(Plankat::Format("В пакете нет \"%s\" или \"%s\"",
-                                                   {Plankat::TClassifierFile::ClassifierMember,
-                                                    Plankat::TClassifierFile::RefBooksMember}));
+    auto file = PlankatCli::OpenPackage(package);
+    PlankatCli::LoadPackage(storage, *file);
     auto stats = Plankat::TClassifierStats::Collect(*storage.FClassifier, *file);
     for (const auto& [name, value] : stats.Lines())
         std::cout << name << ": " << value << "\n";
@@ -62,6 +51,8 @@ int main(int argc, char** argv)
         Usage();
         return args.empty() ? 2 : 0;
     }
+    if (PlankatCli::IsAdminCommand(args[0]))
+        return PlankatCli::RunAdminCommand(args[0], {args.begin() + 1, args.end()});
     try {
         if (args.size() >= 2 && args[0] == "classifier" && args[1] == "stats")
             return ClassifierStats({args.begin() + 2, args.end()});

@@ -268,8 +268,11 @@ TEST_F(PlankatAddon, AttributesAndOfferedMacros)
     EXPECT_TRUE(IsHiddenMacro("tamrelsavelinks"));
     EXPECT_FALSE(IsHiddenMacro(""));
 
-    for (int32_t command : {0, 9, 5})
+    for (int32_t command : {0, 9})
         EXPECT_EQ(proxy->ExecuteMacro(command, nullptr), S_OK);
+    // Not connected to a host, nobody holds the administration right: the commands are refused.
+    for (int32_t command : {3, 4, 5, 6})
+        EXPECT_EQ(proxy->ExecuteMacro(command, nullptr), E_FAIL) << command;
 }
 
 TEST_F(PlankatAddon, HostWithoutAutomationRootFailsInitialize)

@@ -1,5 +1,6 @@
 // The real add-on library through the real host tool: registration in a private registry, load,
 // attributes, macro list, commands, unload.
+#include "addon/ProgramRun.h"
 #include "support/EntityBomb.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +38,7 @@ protected:
     {
         std::string cmd = "cd '" + FDir.string() + "' && ZEMIS_REGISTRY='" + FRegistry + "' timeout 60 '" + BuildDir() +
                           "/bin/zemis' " + anArgs + " 2>&1";
-        anOutput.clear();
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            anOutput.append(buf.data(), n);
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return TestRun::RunShell(cmd, anOutput);
     }
     std::string Zemis(const std::string& anArgs)
     {

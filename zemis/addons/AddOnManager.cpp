@@ -59,6 +59,8 @@ HRESULT TAddOnManager::QueryInterface(const TGUID& anIID, void** anObj)
         p = static_cast<IVxPreferences*>(this);
     else if (anIID == IID::IVxZemisAutomation && FApp)
         p = static_cast<IVxZemisAutomation*>(this);
+    else if (anIID == IID::IVxAddOnDialogs)
+        p = static_cast<IVxAddOnDialogs*>(this);
     *anObj = p;
     if (!p)
         return E_NOINTERFACE;
@@ -203,6 +205,34 @@ HRESULT TAddOnManager::GetApplication(std::shared_ptr<IZemisApplication>* anApp)
         return E_POINTER;
     *anApp = FApp;
     return FApp ? S_OK : E_NOINTERFACE;
+}
+
+void TAddOnManager::SetDialogs(TPasswordQuery aQuery, TMessageSink aSink)
+{
+    FPasswordQuery = std::move(aQuery);
+    FMessageSink = std::move(aSink);
+}
+
+HRESULT TAddOnManager::QueryPassword(const std::string* aCaption, std::string* aText)
+{
+    if (!aCaption || !aText)
+        return E_POINTER;
+    return Guarded([&]() -> HRESULT {
+        aText->clear();
+        return FPasswordQuery && FPasswordQuery(*aCaption, *aText) ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT TAddOnManager::ShowMessage(const std::string* aText)
+{
+    if (!aText)
+        return E_POINTER;
+    return Guarded([&]() -> HRESULT {
+        FMessages.push_back(*aText);
+        if (FMessageSink)
+            FMessageSink(*aText);
+        return S_OK;
+    });
 }
 
 } // namespace Zemis

@@ -28,10 +28,15 @@ class TAddOnManager final : public Plankat::IVxAddOnManager,
                             public Plankat::IVxMapView,
                             public Plankat::IVxGeometryLib,
                             public Plankat::IVxPreferences,
-                            public Plankat::IVxZemisAutomation {
+                            public Plankat::IVxZemisAutomation,
+                            public Plankat::IVxAddOnDialogs {
 public:
     // Reads a database property; false when the database has none.
     using TPropertyReader = std::function<bool(const std::string& aName, std::string& aBytes)>;
+    // Answers an add-on's password query; false when cancelled.
+    using TPasswordQuery = std::function<bool(const std::string& aCaption, std::string& aText)>;
+    // Shows an add-on's closing message.
+    using TMessageSink = std::function<void(const std::string& aText)>;
 
     TAddOnManager(Plankat::ZPtr<Plankat::IZemisApplication> anApp, TPropertyReader aPropertyReader,
                   std::string aDatabaseFile);
@@ -66,6 +71,14 @@ public:
     HRESULT GetValue(const Plankat::TVxString* aKey, Plankat::TVxString* aValue) override;
     // IVxZemisAutomation
     HRESULT GetApplication(std::shared_ptr<Plankat::IZemisApplication>* anApp) override;
+    // IVxAddOnDialogs
+    HRESULT QueryPassword(const std::string* aCaption, std::string* aText) override;
+    HRESULT ShowMessage(const std::string* aText) override;
+
+    // The headless dialogs: without a query every password query is cancelled; without a sink
+    // messages are only recorded.
+    void SetDialogs(TPasswordQuery aQuery, TMessageSink aSink);
+    const std::vector<std::string>& ShownMessages() const { return FMessages; }
 
     const std::vector<TReportedError>& ReportedErrors() const { return FErrors; }
     void ClearReportedErrors() { FErrors.clear(); }
@@ -84,6 +97,9 @@ private:
     std::string FDatabaseFile;
     std::vector<TReportedError> FErrors;
     TReportedError FLastError;
+    TPasswordQuery FPasswordQuery;
+    TMessageSink FMessageSink;
+    std::vector<std::string> FMessages;
 };
 
 } // namespace Zemis

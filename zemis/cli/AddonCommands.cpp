@@ -7,6 +7,7 @@
 
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
+#include "plankat/support/PasswordInput.h"
 
 #include <filesystem>
 #include <iostream>
@@ -21,6 +22,7 @@ struct TArgs {
     std::vector<std::string> Positional;
     std::string AppId;
     std::string Db;
+    std::string PasswordFile;
     bool Inactive = false;
     TAddOnRunOptions Run;
 };
@@ -39,6 +41,8 @@ TArgs ParseArgs(const std::vector<std::string>& anArgs)
             r.AppId = value();
         else if (a == "--db")
             r.Db = value();
+        else if (a == "--password-file")
+            r.PasswordFile = value();
         else if (a == "--inactive")
             r.Inactive = true;
         else if (a == "--macro")
@@ -113,11 +117,25 @@ int Run(const TArgs& a)
 {
     if (a.Db.empty())
         throw Exception("addon run needs --db FILE");
+    // A password file that cannot be read stops the run before anything is loaded.
+    bool fromFile = !a.PasswordFile.empty();
+    std::string filePassword = fromFile ? ReadPasswordFile(a.PasswordFile) : std::string();
     auto host = TZemisHost::Open(a.Db);
     TVxPtr<TAddOnManager> manager = TVxPtr<TAddOnManager>::Attach(TAddOnManager::New(
         host->Application(),
         [host](const std::string& aName, std::string& aBytes) { return host->GetDatabaseProperty(aName, aBytes); },
         a.Db));
+    // The add-ons' dialogs: the password from the file, PLANKAT_PASSWORD or the terminal; messages
+    // printed.
+    manager->SetDialogs(
+        [fromFile, filePassword](const std::string& aCaption, std::string& aText) {
+            if (fromFile) {
+                aText = filePassword;
+                return true;
+            }
+            return ReadPassword("", aCaption + "\nПароль: ", aText);
+        },
+        [](const std::string& aText) { std::cout << "  message: " << aText << "\n"; });
     TRegistry registry;
     int failures = RunAddOns(registry, manager.Get(), a.Run, std::cout);
     return failures == 0 ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "plankat/addon/vx/VxTypes.h"
 
 #include <memory>
+#include <string>
 
 namespace Plankat {
 
@@ -82,6 +83,15 @@ struct IVxPreferences : IVxUnknown {
 // The host automation root behind the add-on manager.
 struct IVxZemisAutomation : IVxUnknown {
     virtual HRESULT GetApplication(std::shared_ptr<IZemisApplication>* anApp) = 0;
+};
+
+// Offered by a host that runs add-ons without their own windows (an add-on asks for it and does
+// without it when the host has none): it answers the add-on's password queries and shows its
+// closing messages. Texts are UTF-8.
+struct IVxAddOnDialogs : IVxUnknown {
+    // S_OK with the typed text, S_FALSE when the user cancels (or nobody can answer).
+    virtual HRESULT QueryPassword(const std::string* aCaption, std::string* aText) = 0;
+    virtual HRESULT ShowMessage(const std::string* aText) = 0;
 };
 
 struct IVxAddOn : IVxUnknown {
