@@ -1,5 +1,6 @@
 // The administrator password: digests, the registry's replacements, and the check against a real
 // host database (the user comes from ZEMIS_USER; the creator of a database is its administrator).
+#include "TestFolder.h"
 #include "plankat/addon/AdminPassword.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
@@ -20,11 +21,7 @@ class AdminPasswordCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDir = std::filesystem::temp_directory_path() /
-               ("plankat-password-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
+        FDir = FreshTestFolder("plankat-password");
         FDbPath = (FDir / "test.zdb").string();
         FRegistryFile = (FDir / "registry.xml").string();
         unsetenv("ZEMIS_USER");

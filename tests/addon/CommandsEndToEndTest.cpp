@@ -1,6 +1,7 @@
 // The administrator commands through the real programs: the `plankat` tool and the add-on library
 // run by `zemis addon run`, on a database made by `zemis db create`, with a private registry. The
 // programs run without a controlling terminal, so a password nobody gives counts as cancelled.
+#include "TestFolder.h"
 #include "addon/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ class AdminCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDir = std::filesystem::temp_directory_path() /
-               ("plankat-commands-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
+        FDir = FreshTestFolder("plankat-commands");
         std::string out;
         ASSERT_EQ(Run("", "zemis", "db create d.zdb", out), 0) << out;
     }

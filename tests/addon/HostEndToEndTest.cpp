@@ -1,5 +1,6 @@
 // The real add-on library through the real host tool: registration in a private registry, load,
 // attributes, macro list, commands, unload.
+#include "TestFolder.h"
 #include "addon/ProgramRun.h"
 #include "support/EntityBomb.h"
 
@@ -23,11 +24,7 @@ class HostEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDir = std::filesystem::temp_directory_path() /
-               ("plankat-e2e-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
+        FDir = FreshTestFolder("plankat-e2e");
         FRegistry = (FDir / "registry.xml").string();
     }
     void TearDown() override { std::filesystem::remove_all(FDir); }

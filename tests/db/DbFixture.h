@@ -1,6 +1,7 @@
 #pragma once
 // A fresh database file in a private temporary folder, with helpers that build a layer with a
 // semantic table through the host interfaces.
+#include "TestFolder.h"
 #include "plankat/host/ZemisAPI.h"
 #include "plankat/support/Text.h"
 #include "zemis/db/MapObjects.h"
@@ -19,10 +20,7 @@ class TDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDir = std::filesystem::temp_directory_path() /
-               ("zemis-db-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
+        FDir = FreshTestFolder("zemis-db");
         FPath = (FDir / "test.zdb").string();
         Host = Zemis::TZemisHost::Create(FPath);
     }

@@ -1,5 +1,6 @@
 // The symbol painter written into the styles of point classes against a real host database, the
 // cases passed over, bad symbol lists, and the symbols shipped beside the module.
+#include "TestFolder.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisClassifierMap.h"
 #include "plankat/host/ZemisAPIHelper.h"
@@ -76,10 +77,7 @@ class StyleBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDir = fs::temp_directory_path() /
-               ("plankat-styles-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FDir);
-        fs::create_directories(FDir);
+        FDir = FreshTestFolder("plankat-styles");
         FHost = Zemis::TZemisHost::Create((FDir / "db.zdb").string());
         FHelper.LinkWithZemis(FHost->Application());
         std::istringstream classes(kClassifierXml);
