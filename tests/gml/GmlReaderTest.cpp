@@ -140,9 +140,9 @@ TEST(GmlFeatureTypes, TableAndFactory)
     EXPECT_EQ(names.size(), 96u);
     const TFeatureType* hydro = FindFeatureType("Hydro");
     ASSERT_TRUE(hydro);
-    for (TGmlGeometryType kind : {gtPoint, gtPolygon, gtLineString, gtCurve})
+    for (TGmlGeometryType kind : {TGmlGeometryType::gtPoint, TGmlGeometryType::gtPolygon, TGmlGeometryType::gtLineString, TGmlGeometryType::gtCurve})
         EXPECT_TRUE(Contains(hydro->GeometryTypes, kind));
-    EXPECT_FALSE(Contains(FindFeatureType("Heritage")->GeometryTypes, gtPolygon));
+    EXPECT_FALSE(Contains(FindFeatureType("Heritage")->GeometryTypes, TGmlGeometryType::gtPolygon));
     EXPECT_EQ(FindFeatureType("hydro"), nullptr) << "names are compared exactly";
     try {
         CreateFeatureMember("Building");
@@ -188,7 +188,7 @@ TEST(GmlFile, ReadsMembersGeometryAndAttributes)
     EXPECT_EQ(street.GetParameterValue("FZ_ODSTP"), "") << "not an attribute of the type";
     ASSERT_EQ(street.MultiLineString.LineStringMembers.size(), 1u) << "a second MultiLineString is ignored";
     EXPECT_EQ(street.MultiLineString.LineStringMembers[0].Coordinates.Items.size(), 2u);
-    EXPECT_EQ(street.GetGeometryType(), gtLineString);
+    EXPECT_EQ(street.GetGeometryType(), TGmlGeometryType::gtLineString);
 
     const TFeatureMember& zone = *fc.FeatureMembers[1];
     EXPECT_EQ(zone.GLOBALID, "");
@@ -198,7 +198,7 @@ TEST(GmlFile, ReadsMembersGeometryAndAttributes)
     EXPECT_EQ(polygon.OuterBoundaryIs.Coordinates.Items.size(), 5u);
     EXPECT_TRUE(polygon.OuterBoundaryIs.Coordinates.IsClosed());
     ASSERT_EQ(polygon.InnerBoundaries.size(), 1u);
-    EXPECT_EQ(zone.GetGeometryType(), gtPolygon);
+    EXPECT_EQ(zone.GetGeometryType(), TGmlGeometryType::gtPolygon);
 
     const TFeatureMember& school = *fc.FeatureMembers[2];
     const auto& points = school.MultiPoint.PointMembers;
@@ -206,10 +206,10 @@ TEST(GmlFile, ReadsMembersGeometryAndAttributes)
     EXPECT_EQ(points[0], (TDPoint{1, 2}));
     EXPECT_EQ(points[1], (TDPoint{0, 0})) << "a pointMember without a point reads as (0, 0)";
     EXPECT_EQ(points[2], (TDPoint{3.5, 4}));
-    EXPECT_EQ(school.GetGeometryType(), gtPoint);
+    EXPECT_EQ(school.GetGeometryType(), TGmlGeometryType::gtPoint);
 
-    EXPECT_EQ(fc.FeatureMembers[3]->GetGeometryType(), gtLineString) << "a line wins over a polygon";
-    EXPECT_EQ(fc.FeatureMembers[4]->GetGeometryType(), gtNone) << "Heritage accepts no polygon";
+    EXPECT_EQ(fc.FeatureMembers[3]->GetGeometryType(), TGmlGeometryType::gtLineString) << "a line wins over a polygon";
+    EXPECT_EQ(fc.FeatureMembers[4]->GetGeometryType(), TGmlGeometryType::gtNone) << "Heritage accepts no polygon";
     EXPECT_EQ(fc.FeatureMembers[4]->CLASSID, "");
 }
 

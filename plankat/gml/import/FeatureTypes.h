@@ -8,12 +8,13 @@
 
 namespace Plankat {
 
-enum TGmlGeometryType : uint8_t { gtNone = 0, gtPoint = 1, gtPolygon = 2, gtLineString = 3, gtCurve = 4 };
+// Scoped: the classifier's geometry kinds use some of the same names.
+enum class TGmlGeometryType : uint8_t { gtNone = 0, gtPoint = 1, gtPolygon = 2, gtLineString = 3, gtCurve = 4 };
 
 // A set of TGmlGeometryType: bit (1 << kind).
 using TGmlGeometryTypes = uint8_t;
 
-inline bool Contains(TGmlGeometryTypes aSet, TGmlGeometryType aType) { return (aSet >> aType) & 1u; }
+inline bool Contains(TGmlGeometryTypes aSet, TGmlGeometryType aType) { return (aSet >> unsigned(aType)) & 1u; }
 
 struct TFeatureType {
     std::string_view Name;

@@ -190,13 +190,13 @@ std::string TFeatureMember::GetParameterValue(std::string_view aName) const
 TGmlGeometryType TFeatureMember::GetGeometryType() const
 {
     TGmlGeometryTypes kinds = GetGeometryTypes();
-    if (!MultiLineString.LineStringMembers.empty() && Contains(kinds, gtLineString))
-        return gtLineString;
-    if (!MultiPolygon.PolygonMembers.empty() && Contains(kinds, gtPolygon))
-        return gtPolygon;
-    if (!MultiPoint.PointMembers.empty() && Contains(kinds, gtPoint))
-        return gtPoint;
-    return gtNone;
+    if (!MultiLineString.LineStringMembers.empty() && Contains(kinds, TGmlGeometryType::gtLineString))
+        return TGmlGeometryType::gtLineString;
+    if (!MultiPolygon.PolygonMembers.empty() && Contains(kinds, TGmlGeometryType::gtPolygon))
+        return TGmlGeometryType::gtPolygon;
+    if (!MultiPoint.PointMembers.empty() && Contains(kinds, TGmlGeometryType::gtPoint))
+        return TGmlGeometryType::gtPoint;
+    return TGmlGeometryType::gtNone;
 }
 
 void TFeatureMember::LoadFromXml(xmlNodePtr aNode)
