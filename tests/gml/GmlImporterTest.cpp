@@ -1,11 +1,12 @@
 // The importer against a fresh host database built with the shipped classifier: creating and updating
 // objects, geometry of each kind, semantic values, the commit rhythm and failed files.
 #include "gml/GmlTestFiles.h"
+#include "support/EntityBomb.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/gml/FieldElementNames.h"
-#include "plankat/gml/import/GmlImporter.h"
+#include "plankat/gml/import/GmlImportRun.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/support/Exceptions.h"
@@ -252,4 +253,92 @@ TEST_F(ImporterTest, FileThatDoesNotReadStoresNothing)
         body += Street(code, "", "s");
     EXPECT_EQ(Import(body + Member("Building", "")), "Не определен класс \"Building\"");
     EXPECT_EQ(ObjectIds("Street").size(), 0u);
+}
+
+TEST_F(ImporterTest, RunJournalsEachBadFileAndGoesOn)
+{
+    Build();
+    ::setenv("XDG_DATA_HOME", (FFiles.Dir() / "data").c_str(), 1);
+    std::string code = Code("Street");
+    std::string secret = FFiles.Write("secret.txt", "top secret");
+    std::string sparse = FFiles.Write("sparse.gml", Collection("").substr(0, Collection("").find("</gml:FeatureCollection>")) + "<gml:featureMember><Road><NAME>");
+    std::filesystem::resize_file(sparse, std::uintmax_t(2) << 30);
+    struct TBad {
+        std::string Path;
+        std::string Message;
+    } bad[] = {
+        {FFiles.Write("truncated.gml", Collection(Street(code, "", "t") + Street(code, "", "t")).substr(0, 400)), "Ошибка разбора XML"},
+        {FFiles.Write("text.gml", "not xml"), "Ошибка разбора XML"},
+        {FFiles.Write("bomb.gml", TestXml::EntityBomb("r", "x a")), "объявления сущностей не допускаются"},
+        {FFiles.Write("entity.gml", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + secret +
+                                        "\">]><gml:FeatureCollection xmlns:gml=\"g\">&s;</gml:FeatureCollection>"),
+         "объявления сущностей не допускаются"},
+        {sparse, "Ошибка разбора XML"},
+        {FFiles.Write("noclass.gml", Collection(Street("", "", "n"))), "не задан ClassId"},
+        {FFiles.Write("unknown.gml", Collection(Street(code, "", "u") + Member("Building", ""))), "Не определен класс"},
+    };
+    std::vector<std::string> files;
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        files.push_back(bad[i].Path);
+        files.push_back(FFiles.Write("good" + std::to_string(i) + ".gml", Collection(Street(code, "", "g"))));
+    }
+    TImportSettings settings;
+    TGmlImportRun run(&FHelper, Classes(), settings);
+    std::vector<std::string> done;
+    run.OnFileDone = [&](const std::string& aPath, bool aFailed, size_t) {
+        done.push_back(std::filesystem::path(aPath).filename().string() + (aFailed ? " failed" : ""));
+    };
+    long before = TestXml::PeakMemoryKb();
+    run.Run(files);
+    EXPECT_LT(TestXml::PeakMemoryKb() - before, 200 * 1024) << "memory stays bounded";
+    EXPECT_EQ(done.size(), files.size());
+
+    EXPECT_EQ(ObjectIds("Street").size(), std::size(bad)) << "each good file once, nothing of a failed one";
+    EXPECT_EQ(run.Log().size(), std::size(bad) + 1) << "the good ones and the one whose feature was skipped";
+    std::ifstream in(run.ErrorsLogFileName(), std::ios::binary);
+    std::string journal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(journal, run.ErrorText());
+    EXPECT_EQ(journal.find("top secret"), std::string::npos);
+    size_t at = 0;
+    for (const TBad& b : bad) {
+        size_t entry = journal.find("\t" + b.Path + "\t", at);
+        ASSERT_NE(entry, std::string::npos) << b.Path;
+        size_t text = entry + b.Path.size() + 2;
+        EXPECT_NE(journal.substr(text, journal.find("\r\n", text) - text).find(b.Message), std::string::npos) << b.Path;
+        at = entry + 1;
+    }
+    EXPECT_EQ(std::filesystem::path(run.LogFileName()).parent_path(), FFiles.Dir() / "data" / "ImportGml");
+    EXPECT_TRUE(std::filesystem::path(run.LogFileName()).filename().string().starts_with("ImportGMLLog_"));
+}
+
+TEST_F(ImporterTest, StopKeepsCommittedBatches)
+{
+    Build();
+    ::setenv("XDG_DATA_HOME", (FFiles.Dir() / "data").c_str(), 1);
+    std::string code = Code("Street");
+    std::string body;
+    for (int i = 0; i < 600; ++i)
+        body += Street(code, "", "s");
+    std::string first = FFiles.Write("a.gml", Collection(body));
+    std::string second = FFiles.Write("b.gml", Collection(Street(code, "", "b")));
+
+    TGmlImportRun run(&FHelper, Classes(), TImportSettings());
+    int features = 0;
+    run.OnFeature = [&] {
+        if (++features == 550)
+            throw EAbort("stop");
+    };
+    try {
+        run.Run({first, second});
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Процесс остановлен");
+    }
+    EXPECT_EQ(ObjectIds("Street").size(), 501u) << "the batch committed at index 500 stays";
+    EXPECT_NE(run.ErrorText().find(first + "\tПроцесс остановлен\r\n"), std::string::npos);
+
+    TGmlImportRun between(&FHelper, Classes(), TImportSettings());
+    between.StopRequested = [] { return true; };
+    EXPECT_THROW(between.Run({second, second}), Exception);
+    EXPECT_EQ(ObjectIds("Street").size(), 502u) << "a stop between files ends the run after the current one";
 }
