@@ -131,7 +131,11 @@ TEST_F(ImporterTest, UpdatesByGlobalIdIgnoringCase)
     EXPECT_EQ(Text(ids[2], "NAME"), "снова");
 
     ASSERT_EQ(Import(Street(code, cGuidA, "третья")), "");
-    EXPECT_EQ(ObjectIds("Street").size(), 4u) << "without the setting every feature is a new object";
+    ids = ObjectIds("Street");
+    ASSERT_EQ(ids.size(), 4u) << "without the setting every feature is a new object";
+    ASSERT_EQ(Import(Street(code, cGuidA, "четвертая"), true), "");
+    EXPECT_EQ(Text(ids[0], "NAME"), "четвертая") << "the first object in query order holding the identifier";
+    EXPECT_EQ(Text(ids[3], "NAME"), "третья");
 }
 
 TEST_F(ImporterTest, GeometryOfEachKind)
@@ -233,6 +237,7 @@ TEST_F(ImporterTest, CommitRhythmAndFailedFileKeepsOnlyCommittedBatches)
         {streets(500) + fatal, 0},              // nothing committed: the pending 500 are dropped
         {streets(500) + skipped + fatal, 0},    // a skipped feature at index 500 commits nothing
         {streets(1200), 1200},                  // the end of the file commits the rest
+        {streets(5001) + fatal, 5001},          // past the cache drop at index 5000 the import goes on
     };
     size_t before = 0;
     for (const TCase& c : cases) {

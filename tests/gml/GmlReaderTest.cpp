@@ -4,6 +4,8 @@
 #include "support/EntityBomb.h"
 
 #include "plankat/gml/import/GmlFile.h"
+#include "plankat/gml/import/ImportSettings.h"
+#include "plankat/support/XmlDocument.h"
 #include "plankat/support/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -219,4 +221,28 @@ TEST(GmlFile, MalformedAndHostileDocumentsFailCleanly)
     EXPECT_LT(TestXml::PeakMemoryKb() - before, 200 * 1024) << "no expansion of the bomb";
     TGmlFile missing((files.Dir() / "missing.gml").string());
     EXPECT_NE(LoadError(missing), "");
+}
+
+TEST(ImportSettings, XmlForm)
+{
+    TXmlDocument doc = TXmlDocument::Create("Settings");
+    TImportSettings settings;
+    settings.UpdateExistsObjects = true;
+    settings.SaveToXml(doc.Root());
+    EXPECT_EQ(Xml::Attribute(doc.Root(), "UpdateExistsObjects"), "True");
+    TImportSettings read;
+    read.LoadFromXml(doc.Root());
+    EXPECT_TRUE(read.UpdateExistsObjects);
+    for (auto [text, value] : {std::pair{"false", false}, {"-1", true}, {"0", false}, {"TRUE", true}}) {
+        Xml::SetAttribute(doc.Root(), "UpdateExistsObjects", text);
+        read.LoadFromXml(doc.Root());
+        EXPECT_EQ(read.UpdateExistsObjects, value) << text;
+    }
+    Xml::SetAttribute(doc.Root(), "UpdateExistsObjects", "yes");
+    try {
+        read.LoadFromXml(doc.Root());
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'yes' is not a valid boolean value");
+    }
 }
