@@ -1,0 +1,143 @@
+// Import of a GML file of N features (streets, functional zones, schools in equal parts) into a fresh
+// database built with the shipped classifier, then the same file again with updates by global
+// identifier, next to GDAL's ogr2ogr converting the same file to GeoPackage in the same run. Prints
+// the times and the peak memory each adds.
+//
+//   bench_gml [feature count (100000)] [folder]
+#include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/gml/import/GmlImporter.h"
+#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/hostbuild/ClassifierBuilder.h"
+#include "zemis/app/ZemisHost.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Plankat;
+
+namespace {
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long PeakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The first class code under the layer class of that name.
+std::string CodeOf(const TMetaClasses& aClasses, const std::string& aLayer)
+{
+    std::string code;
+    aClasses.ForEachClass([&](const TMetaClassPtr& c) {
+        if (code.empty() && !c->FCode.empty() && !c->FStyleClasses.Empty() && c->Base() && c->Base()->FName == aLayer)
+            code = c->FCode;
+    });
+    return code;
+}
+
+void WriteFile(const std::string& aPath, int aCount, const TMetaClasses& aClasses)
+{
+    std::string street = CodeOf(aClasses, "Street"), zone = CodeOf(aClasses, "FunctionalZone"),
+                school = CodeOf(aClasses, "Education");
+    std::ofstream out(aPath);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gml:FeatureCollection xmlns=\"http://example.org/plan\" "
+           "xmlns:gml=\"http://www.opengis.net/gml\">\n";
+    char guid[40];
+    for (int i = 0; i < aCount; ++i) {
+        std::snprintf(guid, sizeof guid, "%08X-0000-4000-8000-000000000000", i);
+        double x = 1000.0 + (i % 1000) * 10.0, y = 2000.0 + (i / 1000) * 10.0;
+        std::string head = std::string("<GLOBALID>") + guid + "</GLOBALID><CLASSID>";
+        char coords[256];
+        switch (i % 3) {
+        case 0:
+            std::snprintf(coords, sizeof coords, "%.2f,%.2f %.2f,%.2f %.2f,%.2f", x, y, x + 5, y + 3, x + 9, y + 1);
+            out << "<gml:featureMember><Street>" << head << street << "</CLASSID><NAME>Улица " << i
+                << "</NAME><gml:MultiLineString><gml:lineStringMember><gml:LineString><gml:coordinates>" << coords
+                << "</gml:coordinates></gml:LineString></gml:lineStringMember></gml:MultiLineString></Street></gml:featureMember>\n";
+            break;
+        case 1:
+            std::snprintf(coords, sizeof coords, "%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f", x, y, x + 8, y,
+                          x + 8, y + 8, x, y + 8, x, y);
+            out << "<gml:featureMember><FunctionalZone>" << head << zone << "</CLASSID><AREA>" << i % 97
+                << ".5</AREA><gml:MultiPolygon><gml:polygonMember><gml:Polygon><gml:outerBoundaryIs><gml:LinearRing>"
+                   "<gml:coordinates>"
+                << coords
+                << "</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs></gml:Polygon></gml:polygonMember>"
+                   "</gml:MultiPolygon></FunctionalZone></gml:featureMember>\n";
+            break;
+        default:
+            out << "<gml:featureMember><Education>" << head << school << "</CLASSID><NAME>Школа " << i
+                << "</NAME><gml:pointMember><gml:Point><gml:coord><gml:X>" << x << "</gml:X><gml:Y>" << y
+                << "</gml:Y></gml:coord></gml:Point></gml:pointMember></Education></gml:featureMember>\n";
+        }
+    }
+    out << "</gml:FeatureCollection>\n";
+}
+
+void Import(TZemisAPIHelper& aHelper, const TMetaClasses& aClasses, const std::string& aFile, bool anUpdate,
+            const char* aLabel, int aCount)
+{
+    TImportSettings settings;
+    settings.UpdateExistsObjects = anUpdate;
+    TGmlImporter importer(&aHelper, aClasses, settings);
+    TGmlFile file(aFile);
+    long peak = PeakKb();
+    double t = Now();
+    importer.ImportFile(file);
+    double s = Now() - t;
+    std::printf("%-28s %8.2f s  %9.0f features/s  peak memory +%ld MB  problems %zu\n", aLabel, s, aCount / s,
+                (PeakKb() - peak) / 1024, importer.Errors().size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2])
+                                         : std::filesystem::temp_directory_path() / ("bench_gml_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+
+    auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
+    TZemisAPIHelper helper;
+    helper.LinkWithZemis(host->Application());
+    {
+        TMetaObjectStorage storage(&helper);
+        storage.LoadFromResource("DEFAULT_CLASSIFIER");
+        TZemisClassifierBuilder(&helper).Build(*storage.FClassifier, *storage.FClassifierMap);
+        const TMetaClasses& classes = storage.FClassifier->FClassses;
+        std::string gml = (dir / "features.gml").string();
+        WriteFile(gml, count, classes);
+        std::printf("%d features, %.1f MB of GML\n", count, std::filesystem::file_size(gml) / 1048576.0);
+
+        Import(helper, classes, gml, false, "import (create)", count);
+        Import(helper, classes, gml, true, "import --update", count);
+
+        std::string gpkg = (dir / "out.gpkg").string();
+        std::string cmd = "ogr2ogr -f GPKG '" + gpkg + "' '" + gml + "' -oo WRITE_GFS=NO -oo EXPOSE_GML_ID=NO > /dev/null 2>&1";
+        double t = Now();
+        int rc = std::system(cmd.c_str());
+        double s = Now() - t;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::printf("%-28s %8.2f s  %9.0f features/s  peak memory %ld MB  exit %d\n", "ogr2ogr GML -> GPKG", s,
+                    count / s, children.ru_maxrss / 1024, rc);
+    }
+    helper.LinkWithZemis(nullptr);
+    host.reset();
+    std::filesystem::remove_all(dir);
+    return 0;
+}

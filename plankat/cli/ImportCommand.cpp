@@ -1,0 +1,189 @@
+#include "ImportCommand.h"
+
+#include "PackageInput.h"
+
+#include "plankat/classifier/ZemisClassifierMap.h"
+#include "plankat/crs/ImpExpTransformation.h"
+#include "plankat/geometry/TransformData.h"
+#include "plankat/gml/import/GmlImportRun.h"
+#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/host/ZemisHostEntry.h"
+#include "plankat/support/Exceptions.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+namespace PlankatCli {
+
+using namespace Plankat;
+
+namespace {
+
+const char* const cUsage =
+    "plankat import --db FILE [--update] [--affine FILE] [--package ZIP|FOLDER] [--links FILE] FILE.gml...";
+const char* const cHelp =
+    "Imports the GML files one after the other: each feature becomes a map object of the layer and\n"
+    "style its class code is linked to. --update updates the object of the layer that already has the\n"
+    "feature's GLOBALID instead of adding one. --affine FILE applies the affine transformation of the\n"
+    "file (one \"kind(value)\" item per line) to every coordinate. --links FILE is the link table the\n"
+    "database was built with (plankat build --links FILE). A file that fails is written to the error\n"
+    "journal and the next one follows; Ctrl+C stops after the current feature, keeping what was\n"
+    "committed (every 500 features). Journals: $XDG_DATA_HOME/ImportGml.\n"
+    "Exit code: 0 done, 1 the error journal is not empty or the run was stopped, 2 usage.\n";
+
+std::atomic<bool> gStop{false};
+
+extern "C" void RequestStop(int) { gStop = true; }
+
+struct TUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct TImportOptions {
+    std::string Db, Affine, Package, Links;
+    bool Update = false;
+    bool Help = false;
+    std::vector<std::string> Files;
+};
+
+TImportOptions ParseImportOptions(const std::vector<std::string>& anArgs)
+{
+    TImportOptions r;
+    auto value = [&](size_t& i, std::string& aTarget) {
+        if (i + 1 >= anArgs.size())
+            throw TUsageError("option " + anArgs[i] + " needs a value");
+        if (!aTarget.empty())
+            throw TUsageError("option " + anArgs[i] + " is given twice");
+        aTarget = anArgs[++i];
+    };
+    for (size_t i = 0; i < anArgs.size(); ++i) {
+        const std::string& a = anArgs[i];
+        if (a == "--help" || a == "-h")
+            r.Help = true;
+        else if (a == "--update")
+            r.Update = true;
+        else if (a == "--db")
+            value(i, r.Db);
+        else if (a == "--affine")
+            value(i, r.Affine);
+        else if (a == "--package")
+            value(i, r.Package);
+        else if (a == "--links")
+            value(i, r.Links);
+        else if (a.size() > 1 && a[0] == '-')
+            throw TUsageError("unknown option " + a);
+        else
+            r.Files.push_back(a);
+    }
+    if (!r.Help && r.Db.empty())
+        throw TUsageError("--db FILE is required");
+    if (!r.Help && r.Files.empty())
+        throw TUsageError("name at least one GML file");
+    return r;
+}
+
+// The matrix of an affine transformation file: one "kind(value)" item per line.
+TCoordSpace ReadAffine(const std::string& aPath)
+{
+    std::ifstream in(aPath);
+    if (!in)
+        throw EInOutError("Не удалось открыть файл \"" + aPath + "\"");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    TTransformData data;
+    data.LoadFromStrings(lines);
+    TCoordSpace space;
+    data.AddToCoordSpace(space);
+    return space;
+}
+
+int Import(const TImportOptions& anOptions)
+{
+    TCommonTransformation transformation;
+    if (!anOptions.Affine.empty()) {
+        transformation.Initialize(ReadAffine(anOptions.Affine), nullptr);
+    }
+    TZemisAPIHelper helper;
+    helper.LinkWithZemis(OpenZemisDatabase(anOptions.Db, false));
+    int code = 0;
+    {
+        TMetaObjectStorage storage(&helper);
+        auto package = OpenPackage(anOptions.Package);
+        LoadPackage(storage, *package);
+        if (!anOptions.Links.empty()) {
+            storage.FClassifierMap->LoadFromFile(anOptions.Links);
+            storage.FClassifierMap->LinkClassifierWithZemis();
+        }
+        TImportSettings settings;
+        settings.UpdateExistsObjects = anOptions.Update;
+        settings.Transformer = anOptions.Affine.empty() ? nullptr : &transformation;
+        TGmlImportRun run(&helper, storage.FClassifier->FClassses, settings);
+
+        bool terminal = ::isatty(STDERR_FILENO);
+        size_t features = 0;
+        std::string current;
+        run.OnFileStarted = [&](size_t anIndex, const std::string& aPath) {
+            features = 0;
+            current = "[" + std::to_string(anIndex + 1) + "/" + std::to_string(anOptions.Files.size()) + "] " + aPath;
+        };
+        run.OnFeature = [&] {
+            if (gStop)
+                throw EAbort("stopped");
+            if (terminal && ++features % 1000 == 0)
+                std::cerr << "\r" << current << ": " << features << std::flush;
+        };
+        run.OnFileDone = [&](const std::string& aPath, bool aFailed, size_t aProblems) {
+            if (terminal)
+                std::cerr << "\r\033[K" << std::flush;
+            std::cout << aPath << ": "
+                      << (aFailed ? "failed" : aProblems ? std::to_string(aProblems) + " problem(s)" : "imported") << "\n"
+                      << std::flush;
+        };
+        run.StopRequested = [] { return gStop.load(); };
+        auto previous = std::signal(SIGINT, RequestStop);
+        try {
+            run.Run(anOptions.Files);
+        } catch (const std::exception& e) {
+            std::cerr << "plankat: " << e.what() << "\n";
+            code = 1;
+        }
+        std::signal(SIGINT, previous);
+        std::cout << "log: " << run.LogFileName() << "\n";
+        if (!run.ErrorText().empty()) {
+            std::cout << "errors: " << run.ErrorsLogFileName() << "\n";
+            code = 1;
+        }
+    }
+    helper.LinkWithZemis(nullptr);
+    return code;
+}
+
+} // namespace
+
+const char* ImportCommandUsage() { return cUsage; }
+
+int RunImportCommand(const std::vector<std::string>& anArgs)
+{
+    try {
+        TImportOptions options = ParseImportOptions(anArgs);
+        if (options.Help) {
+            std::cout << "usage: " << cUsage << "\n\n" << cHelp;
+            return 0;
+        }
+        return Import(options);
+    } catch (const TUsageError& e) {
+        std::cerr << "plankat import: " << e.what() << "\nusage: " << cUsage << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "plankat: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace PlankatCli

@@ -1,0 +1,125 @@
+#include "plankat/gml/import/GmlFile.h"
+
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Text.h"
+
+#include <libxml/xmlreader.h>
+
+namespace Plankat {
+
+namespace {
+
+struct TReaderErrors {
+    std::string Message;
+    int Line = 0;
+};
+
+void KeepFirstError(void* anArg, xmlErrorPtr anError)
+{
+    auto errors = static_cast<TReaderErrors*>(anArg);
+    if (errors->Message.empty() && anError && anError->level >= XML_ERR_ERROR) {
+        errors->Message = anError->message ? Trim(anError->message) : std::string("unknown error");
+        errors->Line = anError->line;
+    }
+}
+
+void IgnoreError(void*, xmlErrorPtr) {}
+
+// Messages without a reader to go to (opening the file) are dropped instead of printed.
+class TQuietErrors {
+public:
+    TQuietErrors() : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+    }
+    ~TQuietErrors() { xmlSetStructuredErrorFunc(FContext, FHandler); }
+    TQuietErrors(const TQuietErrors&) = delete;
+    TQuietErrors& operator=(const TQuietErrors&) = delete;
+
+private:
+    xmlStructuredErrorFunc FHandler;
+    void* FContext;
+};
+
+struct TFreeReader {
+    void operator()(xmlTextReader* aReader) const { xmlFreeTextReader(aReader); }
+};
+
+bool DeclaresEntities(xmlTextReaderPtr aReader)
+{
+    xmlDocPtr doc = xmlTextReaderCurrentDoc(aReader);
+    return doc && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
+}
+
+} // namespace
+
+TGmlFile::TGmlFile(std::string aFileName) : FFileName(std::move(aFileName)) {}
+
+void TGmlFile::Load()
+{
+    ReadMembers([this](std::unique_ptr<TFeatureMember> aMember) {
+        FeatureCollection.FeatureMembers.push_back(std::move(aMember));
+    });
+}
+
+void TGmlFile::ReadMembers(const std::function<void(std::unique_ptr<TFeatureMember>)>& aHandler)
+{
+    TQuietErrors quiet;
+    TReaderErrors errors;
+    // NONET only: no entity substitution, no DTD loading, libxml2's default size limits for text.
+    std::unique_ptr<xmlTextReader, TFreeReader> reader(
+        xmlReaderForFile(FFileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!reader)
+        throw EXmlError(Format("Не удалось открыть файл \"%s\"", {FFileName}));
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), KeepFirstError, &errors);
+    auto fail = [&]() {
+        if (errors.Message.empty())
+            errors.Message = "unknown error";
+        throw EXmlError(Format("Ошибка разбора XML \"%s\" (строка %d): %s", {FFileName, errors.Line, errors.Message}));
+    };
+
+    int ret = xmlTextReaderRead(reader.get());
+    while (ret == 1 && xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+        ret = xmlTextReaderRead(reader.get());
+    if (ret < 0 || (ret == 0 && !errors.Message.empty()))
+        fail();
+    if (ret == 0)
+        return;
+    // Entity declarations precede the root element: nothing has been expanded yet.
+    if (DeclaresEntities(reader.get()))
+        throw EXmlError(Format("Ошибка разбора XML \"%s\": объявления сущностей не допускаются", {FFileName}));
+    const char* rootName = reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get()));
+    bool isCollection = rootName && std::string_view(rootName) == "gml:FeatureCollection";
+
+    if (isCollection && !xmlTextReaderIsEmptyElement(reader.get())) {
+        ret = xmlTextReaderRead(reader.get());
+        while (ret == 1 && xmlTextReaderDepth(reader.get()) >= 1) {
+            if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) {
+                ret = xmlTextReaderNext(reader.get());
+                continue;
+            }
+            // The expanded subtree lives until the reader moves on.
+            xmlNodePtr node = xmlTextReaderExpand(reader.get());
+            if (!node)
+                fail();
+            std::string name = Gml::QualifiedName(node);
+            if (name == "gml:boundedBy") {
+                FeatureCollection.BoundedBy.LoadFromXml(node);
+            } else if (name == "gml:featureMember") {
+                if (xmlNodePtr featureNode = Gml::FirstChildElement(node)) {
+                    std::unique_ptr<TFeatureMember> member = CreateFeatureMember(Gml::QualifiedName(featureNode));
+                    member->LoadFromXml(featureNode);
+                    aHandler(std::move(member));
+                }
+            }
+            ret = xmlTextReaderNext(reader.get());
+        }
+    }
+    // The rest of the document must still be well-formed.
+    while (ret == 1)
+        ret = xmlTextReaderNext(reader.get());
+    if (ret < 0 || !errors.Message.empty())
+        fail();
+}
+
+} // namespace Plankat

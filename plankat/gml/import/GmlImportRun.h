@@ -1,0 +1,51 @@
+#pragma once
+// An import of several GML files, one after the other, with its two journals in the folder "ImportGml"
+// of the user's data folder: "ImportGMLLog_<stamp>.txt" lists the files imported without failure,
+// "ImportGMLErrorsLog_<stamp>.txt" the problems of each file ("<time>\t<path>\t<text>\r\n"). Both are
+// UTF-8 and rewritten whole whenever they change. A failing file does not stop the run.
+#include "plankat/gml/import/GmlImporter.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Plankat {
+
+class TGmlImportRun {
+public:
+    // The stamp of the journal names is taken now ("dd_mm_yyyy hh_mm_ss").
+    TGmlImportRun(const TZemisAPIHelper* aHelper, const TMetaClasses& aClasses, const TImportSettings& aSettings);
+
+    // Imports the files in order. A stop asked for between files, or raised by OnFeature as EAbort
+    // between features, ends the run with Exception "Процесс остановлен" after the journals are written.
+    void Run(const std::vector<std::string>& aFiles);
+
+    // Before each file, with its index.
+    std::function<void(size_t anIndex, const std::string& aPath)> OnFileStarted;
+    // After each file: failed (the file ended with an error) and the count of its problems.
+    std::function<void(const std::string& aPath, bool aFailed, size_t aProblems)> OnFileDone;
+    // After each imported feature.
+    std::function<void()> OnFeature;
+    // Asked after each file.
+    std::function<bool()> StopRequested;
+
+    const std::string& LogFileName() const { return FLogFileName; }
+    const std::string& ErrorsLogFileName() const { return FErrorsLogFileName; }
+    // The error journal's text; empty when nothing went wrong.
+    const std::string& ErrorText() const { return FErrors; }
+    const std::vector<std::string>& Log() const { return FLog; }
+
+private:
+    void AddErrorEntry(const std::string& aPath, const std::string& aText);
+    void WriteLog() const;
+
+    const TZemisAPIHelper* FHelper;
+    const TMetaClasses& FClasses;
+    TImportSettings FSettings;
+    std::vector<std::string> FLog;
+    std::string FErrors;
+    std::string FLogFileName;
+    std::string FErrorsLogFileName;
+};
+
+} // namespace Plankat

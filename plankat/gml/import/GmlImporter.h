@@ -1,0 +1,68 @@
+#pragma once
+// Writes the features of a GML file into the host database: each becomes, or updates, a map object in
+// the layer and style the classifier links to its class code, with its geometry and semantic values.
+#include "plankat/classifier/MetaClasses.h"
+#include "plankat/gml/import/GmlFile.h"
+#include "plankat/gml/import/ImportSettings.h"
+#include "plankat/host/ZemisAPI.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Plankat {
+
+class TZemisAPIHelper;
+
+class TGmlImporter {
+public:
+    // Changes are committed every 500 features and at the end of a file; the host cache is dropped
+    // every 5000.
+    static constexpr int cCommitEvery = 500;
+    static constexpr int cDropCacheEvery = 5000;
+
+    // The classes must be bound to the host database the helper is linked with.
+    TGmlImporter(const TZemisAPIHelper* aHelper, const TMetaClasses& aClasses, const TImportSettings& aSettings);
+
+    // Imports every member of the file in file order. The file is read through once before anything
+    // is written, so a file that does not read stores nothing. Problems of single features or fields
+    // are added to Errors and the import goes on; a missing style or class, or a failing commit, raises
+    // an exception that ends the file, and what was not committed before it is dropped from the host.
+    void ImportFile(TGmlFile& aFile);
+    // One member with its index in the file (the commit rhythm counts from it).
+    void ImportMember(const TFeatureMember& aMember, int anIndex);
+    // Commits what is pending.
+    void Commit();
+    // Drops what is pending (not yet committed).
+    void DropChanges();
+
+    const std::vector<std::string>& Errors() const { return FErrors; }
+    // Called after every imported feature (the host's message processing); may throw to stop the file.
+    std::function<void()> OnFeature;
+
+private:
+    struct TLayerIndex {
+        // Upper-cased global identifier text -> the first object of the layer showing it.
+        std::unordered_map<std::string, std::string> ObjectByGlobalId;
+    };
+
+    std::string StyleIdOfCode(const std::string& aCode, TGmlGeometryType aKind) const;
+    const TMetaClass* LayerClassOfName(std::string_view aName) const;
+    ZPtr<IZemisMapObject> FindOrAddObject(const TFeatureMember& aMember, const std::string& aLayerId, bool& aCreated);
+    void WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, const std::string& aStyleId);
+    void WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TMetaClass& aClass);
+    TDPoint Transformed(double anX, double aY) const;
+
+    const TZemisAPIHelper* FHelper;
+    TImportSettings FImportSettings;
+    ZPtr<IZemisMapObjects> FMapObjects;
+    std::vector<std::string> FErrors;
+    // Last class in walk order per upper-cased code (with a style) and per upper-cased name (layer links).
+    std::unordered_map<std::string, const TMetaClass*> FStyleClassByCode;
+    std::unordered_map<std::string, const TMetaClass*> FLayerClassByName;
+    // Per layer id, built at the first feature of the layer in a file.
+    std::unordered_map<std::string, TLayerIndex> FLayerIndexes;
+};
+
+} // namespace Plankat

@@ -1,0 +1,248 @@
+// Reading GML files of planning objects: coordinate texts, geometry elements, the feature types and
+// their attributes, and files that must fail cleanly.
+#include "gml/GmlTestFiles.h"
+#include "support/EntityBomb.h"
+
+#include "plankat/gml/import/GmlFile.h"
+#include "plankat/gml/import/ImportSettings.h"
+#include "plankat/support/XmlDocument.h"
+#include "plankat/support/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace Plankat;
+using namespace GmlTest;
+
+namespace {
+
+// The message of the error that reading the file raises, or "" when it loads.
+std::string LoadError(TGmlFile& aFile)
+{
+    try {
+        aFile.Load();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(GmlCoordinates, TuplesClosednessAndMessages)
+{
+    struct TCase {
+        const char* Text;
+        size_t Count;
+        bool Closed;
+        const char* Error;
+    } cases[] = {
+        {"1,2 3,4", 2, false, ""},
+        {"  1.5,2 3,4 1.5,2\n", 3, true, ""},
+        {"0.123456789,1 2,2 0.123456788,1", 3, false, ""},
+        {"1,2,7 3,4,8", 2, false, ""},
+        {"1,2", 0, false, "Ошибка парсинга значения \"1,2\""},
+        {"", 0, false, "Ошибка парсинга значения \"\""},
+        {"1,2  3,4", 0, false, "Ошибка парсинга значения \"\""},
+        {"1,2 3;4", 0, false, "Ошибка парсинга значения \"3;4\""},
+        {"1,2 a,4", 0, false, "Ошибка конвертирования строкового поля \"a\" в вещественное число"},
+        {"1,2 3,", 0, false, "Ошибка конвертирования строкового поля \"\" в вещественное число"},
+    };
+    for (const TCase& c : cases) {
+        TCoordinateList list;
+        std::string error;
+        try {
+            list.LoadFromText(c.Text);
+        } catch (const EConvertError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.Error) << c.Text;
+        if (!*c.Error) {
+            EXPECT_EQ(list.Items.size(), c.Count) << c.Text;
+            EXPECT_EQ(list.IsClosed(), c.Closed) << c.Text;
+        }
+    }
+    TCoordinateList list;
+    list.LoadFromText("1.25,-2e3 3,4,5");
+    EXPECT_EQ(list.Items[0].X, 1.25);
+    EXPECT_EQ(list.Items[0].Y, -2000.0);
+    EXPECT_EQ(list.Items[1].X, 3.0);
+    EXPECT_EQ(list.Items[1].Y, 4.0);
+    EXPECT_EQ(GmlStrToFloat("12,5"), 12.5) << "a comma is a decimal separator outside coordinate tuples";
+}
+
+TEST(GmlFeatureTypes, TableAndFactory)
+{
+    std::set<std::string_view> names;
+    for (const TFeatureType& t : FeatureTypes()) {
+        names.insert(t.Name);
+        EXPECT_NE(t.GeometryTypes, 0) << t.Name;
+        EXPECT_EQ(FindFeatureType(t.Name), &t);
+    }
+    EXPECT_EQ(names.size(), 96u);
+    const TFeatureType* hydro = FindFeatureType("Hydro");
+    ASSERT_TRUE(hydro);
+    for (TGmlGeometryType kind : {TGmlGeometryType::gtPoint, TGmlGeometryType::gtPolygon, TGmlGeometryType::gtLineString, TGmlGeometryType::gtCurve})
+        EXPECT_TRUE(Contains(hydro->GeometryTypes, kind));
+    EXPECT_FALSE(Contains(FindFeatureType("Heritage")->GeometryTypes, TGmlGeometryType::gtPolygon));
+    EXPECT_EQ(FindFeatureType("hydro"), nullptr) << "names are compared exactly";
+    try {
+        CreateFeatureMember("Building");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Не определен класс \"Building\"");
+    }
+}
+
+TEST(GmlFile, ReadsMembersGeometryAndAttributes)
+{
+    TTempFiles files;
+    std::string body =
+        "<gml:boundedBy><gml:Box><gml:coord><gml:X>5</gml:X><gml:Y>6</gml:Y></gml:coord>"
+        "<gml:coord><gml:X>1</gml:X><gml:Y>2</gml:Y></gml:coord></gml:Box>"
+        "<gml:Envelope srsName=\"EPSG:28407\"><gml:lowerCorner>1,5 2 99</gml:lowerCorner>"
+        "<gml:upperCorner>3 4</gml:upperCorner></gml:Envelope></gml:boundedBy>\n" +
+        Member("Street", "<GLOBALID> {A} </GLOBALID><CLASSID>cls1</CLASSID><NAME> Главная </NAME>"
+                         "<SURFACE_PLAN>асфальт</SURFACE_PLAN>" + MultiLine("0,0 5,5") + MultiLine("7,7 8,8 9,9")) +
+        Member("FunctionalZone", "<CLASSID>fz</CLASSID>" + MultiPolygon(cSquare, "2,2 3,2 3,3 2,2") +
+                                     MultiPolygon("0,0 1,0 1,1 0,0") + "<FZ_ODSTP>1</FZ_ODSTP>") +
+        "<gml:featureMember/>\n<other><Road/></other>\n" +
+        Member("Education", "<CLASSID>edu</CLASSID><gml:MultiPoint>" + PointMember("1", "2") +
+                                "<gml:pointMember/></gml:MultiPoint>" + PointMember("3,5", "4") +
+                                PointMember("9", "9")) +
+        Member("Hydro", "<CLASSID>h</CLASSID>" + MultiPolygon(cSquare) + MultiLine("0,0 1,1")) +
+        Member("Heritage", "<GLOBALID>g</GLOBALID>" + MultiPolygon(cSquare));
+    TGmlFile file(files.Write("a.gml", Collection(body)));
+    file.Load();
+    const TFeatureCollection& fc = file.FeatureCollection;
+    EXPECT_EQ(fc.BoundedBy.SrsName, "EPSG:28407");
+    EXPECT_EQ(fc.BoundedBy.Rect.X1, 1.5) << "the envelope, read after the box, wins";
+    EXPECT_EQ(fc.BoundedBy.Rect.Y2, 4.0);
+    ASSERT_EQ(fc.FeatureMembers.size(), 5u) << "an empty featureMember and other elements are skipped";
+
+    const TFeatureMember& street = *fc.FeatureMembers[0];
+    EXPECT_EQ(street.GetName(), "Street");
+    EXPECT_EQ(street.GLOBALID, "{A}");
+    EXPECT_EQ(street.GetParameterValue("CLASSID"), "cls1");
+    EXPECT_EQ(street.GetParameterValue("NAME"), "Главная");
+    EXPECT_EQ(street.GetParameterValue("SURFACE_PLAN"), "асфальт");
+    EXPECT_EQ(street.GetParameterValue("name"), "") << "attribute names are compared exactly";
+    EXPECT_EQ(street.GetParameterValue("FZ_ODSTP"), "") << "not an attribute of the type";
+    ASSERT_EQ(street.MultiLineString.LineStringMembers.size(), 1u) << "a second MultiLineString is ignored";
+    EXPECT_EQ(street.MultiLineString.LineStringMembers[0].Coordinates.Items.size(), 2u);
+    EXPECT_EQ(street.GetGeometryType(), TGmlGeometryType::gtLineString);
+
+    const TFeatureMember& zone = *fc.FeatureMembers[1];
+    EXPECT_EQ(zone.GLOBALID, "");
+    EXPECT_EQ(zone.GetParameterValue("FZ_ODSTP"), "1");
+    ASSERT_EQ(zone.MultiPolygon.PolygonMembers.size(), 1u) << "a second MultiPolygon is ignored";
+    const TPolygon& polygon = zone.MultiPolygon.PolygonMembers[0];
+    EXPECT_EQ(polygon.OuterBoundaryIs.Coordinates.Items.size(), 5u);
+    EXPECT_TRUE(polygon.OuterBoundaryIs.Coordinates.IsClosed());
+    ASSERT_EQ(polygon.InnerBoundaries.size(), 1u);
+    EXPECT_EQ(zone.GetGeometryType(), TGmlGeometryType::gtPolygon);
+
+    const TFeatureMember& school = *fc.FeatureMembers[2];
+    const auto& points = school.MultiPoint.PointMembers;
+    ASSERT_EQ(points.size(), 3u) << "MultiPoint members, then the first direct pointMember";
+    EXPECT_EQ(points[0], (TDPoint{1, 2}));
+    EXPECT_EQ(points[1], (TDPoint{0, 0})) << "a pointMember without a point reads as (0, 0)";
+    EXPECT_EQ(points[2], (TDPoint{3.5, 4}));
+    EXPECT_EQ(school.GetGeometryType(), TGmlGeometryType::gtPoint);
+
+    EXPECT_EQ(fc.FeatureMembers[3]->GetGeometryType(), TGmlGeometryType::gtLineString) << "a line wins over a polygon";
+    EXPECT_EQ(fc.FeatureMembers[4]->GetGeometryType(), TGmlGeometryType::gtNone) << "Heritage accepts no polygon";
+    EXPECT_EQ(fc.FeatureMembers[4]->CLASSID, "");
+}
+
+TEST(GmlFile, EmptyOrForeignRootHasNoMembers)
+{
+    TTempFiles files;
+    for (const std::string& text :
+         {std::string("<gml:FeatureCollection xmlns:gml=\"http://www.opengis.net/gml\"/>"),
+          std::string("<root><gml:featureMember xmlns:gml=\"g\"><Road/></gml:featureMember></root>")}) {
+        TGmlFile file(files.Write("e.gml", text));
+        EXPECT_EQ(LoadError(file), "") << text;
+        EXPECT_TRUE(file.FeatureCollection.FeatureMembers.empty()) << text;
+    }
+}
+
+TEST(GmlFile, BadContentEndsTheFileWithItsMessage)
+{
+    TTempFiles files;
+    const std::string good = Member("Road", "<CLASSID>r</CLASSID>" + MultiLine("0,0 1,1"));
+    struct TCase {
+        std::string Body;
+        std::string Error;
+    } cases[] = {
+        {Member("Building", ""), "Не определен класс \"Building\""},
+        {Member("Education", "<gml:MultiPoint>" + PointMember("", "1") + "</gml:MultiPoint>"),
+         "Ошибка конвертирования строкового поля \"\" в вещественное число"},
+        {Member("Road", MultiLine("0,0")), "Ошибка парсинга значения \"0,0\""},
+        {"<gml:boundedBy><gml:Envelope><gml:lowerCorner>5</gml:lowerCorner></gml:Envelope></gml:boundedBy>",
+         "Ошибка парсинга значения \"5\""},
+    };
+    for (const TCase& c : cases) {
+        TGmlFile file(files.Write("bad.gml", Collection(good + c.Body + good)));
+        EXPECT_EQ(LoadError(file), c.Error);
+        EXPECT_EQ(file.FeatureCollection.FeatureMembers.size(), 1u) << "members before the error stay";
+    }
+}
+
+TEST(GmlFile, MalformedAndHostileDocumentsFailCleanly)
+{
+    TTempFiles files;
+    std::string secret = files.Write("secret.txt", "top secret");
+    std::string bigText(12 * 1024 * 1024, 'x');
+    const std::string good = Member("Road", "<CLASSID>r</CLASSID>" + MultiLine("0,0 1,1"));
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        const char* Error;
+    } cases[] = {
+        {"truncated", Collection(good).substr(0, 200), "Ошибка разбора XML"},
+        {"not xml", "this is not XML at all", "Ошибка разбора XML"},
+        {"empty", "", "Ошибка разбора XML"},
+        {"billion laughs", TestXml::EntityBomb("r", "x a"), "объявления сущностей не допускаются"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + secret +
+             "\">]><gml:FeatureCollection xmlns:gml=\"g\">" + good + "&s;</gml:FeatureCollection>",
+         "объявления сущностей не допускаются"},
+        {"huge text node", Collection(Member("Road", "<NAME>" + bigText + "</NAME>")), "Ошибка разбора XML"},
+    };
+    long before = TestXml::PeakMemoryKb();
+    for (const TCase& c : cases) {
+        TGmlFile file(files.Write("hostile.gml", c.Text));
+        std::string error = LoadError(file);
+        EXPECT_NE(error.find(c.Error), std::string::npos) << c.Name << ": " << error;
+        EXPECT_EQ(error.find("top secret"), std::string::npos) << c.Name;
+    }
+    EXPECT_LT(TestXml::PeakMemoryKb() - before, 200 * 1024) << "no expansion of the bomb";
+    TGmlFile missing((files.Dir() / "missing.gml").string());
+    EXPECT_NE(LoadError(missing), "");
+}
+
+TEST(ImportSettings, XmlForm)
+{
+    TXmlDocument doc = TXmlDocument::Create("Settings");
+    TImportSettings settings;
+    settings.UpdateExistsObjects = true;
+    settings.SaveToXml(doc.Root());
+    EXPECT_EQ(Xml::Attribute(doc.Root(), "UpdateExistsObjects"), "True");
+    TImportSettings read;
+    read.LoadFromXml(doc.Root());
+    EXPECT_TRUE(read.UpdateExistsObjects);
+    for (auto [text, value] : {std::pair{"false", false}, {"-1", true}, {"0", false}, {"TRUE", true}}) {
+        Xml::SetAttribute(doc.Root(), "UpdateExistsObjects", text);
+        read.LoadFromXml(doc.Root());
+        EXPECT_EQ(read.UpdateExistsObjects, value) << text;
+    }
+    Xml::SetAttribute(doc.Root(), "UpdateExistsObjects", "yes");
+    try {
+        read.LoadFromXml(doc.Root());
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'yes' is not a valid boolean value");
+    }
+}

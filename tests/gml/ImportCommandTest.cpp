@@ -1,0 +1,129 @@
+// `plankat import` run as a program on a database made by `zemis db create` and `plankat build`.
+#include "addon/ProgramRun.h"
+#include "gml/GmlTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+using namespace GmlTest;
+
+namespace {
+
+class ImportCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::getenv("PLANKAT_BUILD_DIR")) << "run through ctest";
+        std::string out;
+        ASSERT_EQ(Run("zemis", "db create d.zdb", out), 0) << out;
+        ASSERT_EQ(Run("plankat", "build --db d.zdb --links l.xml", out, "PLANKAT_PASSWORD=plankat-build"), 0) << out;
+    }
+    std::string Command(const std::string& aProgram, const std::string& anArgs, const std::string& anEnv = "")
+    {
+        return "cd '" + FFiles.Dir().string() + "' && env -u PLANKAT_PASSWORD ZEMIS_REGISTRY='" +
+               (FFiles.Dir() / "registry.xml").string() + "' XDG_DATA_HOME='" + (FFiles.Dir() / "data").string() +
+               "' " + anEnv + " '" + std::getenv("PLANKAT_BUILD_DIR") + "/bin/" + aProgram + "' " + anArgs;
+    }
+    int Run(const std::string& aProgram, const std::string& anArgs, std::string& anOutput, const std::string& anEnv = "")
+    {
+        return TestRun::RunShell("timeout 300 setsid -w sh -c \"" + Command(aProgram, anArgs, anEnv) +
+                                     "\" 2>&1 < /dev/null",
+                                 anOutput);
+    }
+    // The object count of the street layer, from `zemis db info`.
+    long Streets()
+    {
+        std::string out;
+        EXPECT_EQ(Run("zemis", "db info d.zdb", out), 0) << out;
+        const std::string layer = "Слой \"Улично-дорожная сеть городского поселения\"";
+        size_t at = out.find(layer);
+        EXPECT_NE(at, std::string::npos) << out;
+        at = out.find("объектов ", at);
+        return at == std::string::npos ? -1 : std::stol(out.substr(at + std::string("объектов ").size()));
+    }
+    // A file of street features whose global identifiers are numbered from 0.
+    std::string Streets(const std::string& aName, int aCount, const std::string& aName2 = "s")
+    {
+        std::ofstream out(FFiles.Dir() / aName);
+        out << Collection("").substr(0, Collection("").find("</gml:FeatureCollection>"));
+        char guid[40];
+        for (int i = 0; i < aCount; ++i) {
+            std::snprintf(guid, sizeof guid, "%08d-0000-0000-0000-000000000000", i);
+            out << Member("Street", std::string("<GLOBALID>") + guid + "</GLOBALID><CLASSID>602030401</CLASSID><NAME>" +
+                                        aName2 + "</NAME>" + MultiLine("0,0 " + std::to_string(i) + ",1"))
+                << "\n";
+        }
+        out << "</gml:FeatureCollection>\n";
+        return aName;
+    }
+
+    TTempFiles FFiles;
+};
+
+} // namespace
+
+TEST_F(ImportCommand, ImportsUpdatesAndJournals)
+{
+    FFiles.Write("bad.gml", "not xml");
+    std::string out;
+    EXPECT_EQ(Run("plankat", "import --db d.zdb --links l.xml " + Streets("a.gml", 700) + " bad.gml", out), 1) << out;
+    EXPECT_NE(out.find("a.gml: imported\nbad.gml: failed\nlog: "), std::string::npos) << out;
+    size_t errors = out.find("errors: ");
+    ASSERT_NE(errors, std::string::npos) << out;
+    std::string path = out.substr(errors + 8, out.find('\n', errors) - errors - 8);
+    EXPECT_NE(path.find("/data/ImportGml/ImportGMLErrorsLog_"), std::string::npos) << path;
+    std::ifstream journal(path);
+    std::string text((std::istreambuf_iterator<char>(journal)), {});
+    EXPECT_NE(text.find("\tbad.gml\tОшибка разбора XML \"bad.gml\""), std::string::npos) << text;
+    EXPECT_EQ(Streets(), 700);
+
+    EXPECT_EQ(Run("plankat", "import --db d.zdb --links l.xml --update " + Streets("b.gml", 800, "u"), out), 0) << out;
+    EXPECT_EQ(Streets(), 800) << "700 updated, 100 added";
+
+    struct TUsage {
+        const char* Args;
+        const char* Message;
+    } usages[] = {
+        {"import a.gml", "plankat import: --db FILE is required\n"},
+        {"import --db d.zdb", "plankat import: name at least one GML file\n"},
+        {"import --db d.zdb --fast a.gml", "plankat import: unknown option --fast\n"},
+        {"import --db d.zdb --links", "plankat import: option --links needs a value\n"},
+    };
+    for (const TUsage& u : usages) {
+        EXPECT_EQ(Run("plankat", u.Args, out), 2) << u.Args;
+        EXPECT_EQ(out.rfind(u.Message, 0), 0u) << out;
+    }
+}
+
+TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)
+{
+    const int count = 60000;
+    std::string file = Streets("big.gml", count);
+    for (int signal : {SIGKILL, SIGINT}) {
+        long before = Streets();
+        // Started in the background; stopped once the database shows a committed batch.
+        std::string pidFile = (FFiles.Dir() / "pid").string();
+        std::string out;
+        ASSERT_EQ(TestRun::RunShell("(" + Command("plankat", "import --db d.zdb --links l.xml " + file) +
+                                        " > /dev/null 2>&1 & echo $! > '" + pidFile + "')",
+                                    out),
+                  0);
+        long now = before;
+        for (int i = 0; i < 600 && now == before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = Streets();
+        }
+        int pid = 0;
+        std::ifstream(pidFile) >> pid;
+        ASSERT_GT(pid, 0);
+        ::kill(pid, signal);
+        for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        long added = Streets() - before;
+        EXPECT_TRUE(added == count || added % 500 == 1) << "signal " << signal << ": " << added;
+        EXPECT_GT(added, 0);
+    }
+}
