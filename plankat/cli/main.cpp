@@ -1,6 +1,7 @@
 // plankat: the module's command-line tool.
 #include "AdminCommands.h"
 #include "PackageInput.h"
+#include "ProcessingCommands.h"
 
 #include "plankat/classifier/ClassifierStats.h"
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -18,7 +19,8 @@ void Usage()
 {
     std::cerr << "usage:\n"
                  "  plankat classifier stats [--package ZIP|FOLDER]\n"
-              << PlankatCli::AdminCommandsUsage() << "  plankat COMMAND --help\n";
+              << PlankatCli::AdminCommandsUsage() << PlankatCli::ProcessingCommandsUsage()
+              << "  plankat COMMAND --help\n";
 }
 
 int ClassifierStats(const std::vector<std::string>& anArgs)
@@ -53,6 +55,8 @@ int main(int argc, char** argv)
     }
     if (PlankatCli::IsAdminCommand(args[0]))
         return PlankatCli::RunAdminCommand(args[0], {args.begin() + 1, args.end()});
+    if (PlankatCli::IsProcessingCommand(args[0]))
+        return PlankatCli::RunProcessingCommand(args[0], {args.begin() + 1, args.end()});
     try {
         if (args.size() >= 2 && args[0] == "classifier" && args[1] == "stats")
             return ClassifierStats({args.begin() + 2, args.end()});

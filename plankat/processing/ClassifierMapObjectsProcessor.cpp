@@ -58,7 +58,8 @@ void TClassifierMapObjectsProcessor::Run(const std::string& aCaption, const std:
         }
     } finally{*this, aStatistics};
     try {
-        FAPIHelper->CheckZemisActive();
+        if (!FAPIHelper || !FAPIHelper->Linked())
+            RaiseZemisNotLinked("TClassifierMapObjectsProcessor");
         if (!FClassifier)
             throw EPlankatAddonException("Классификатор не загружен");
         int layerCount = 0;

@@ -10,9 +10,13 @@
 #include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"
 
+#include "addon/ProgramRun.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -466,4 +470,101 @@ TEST_F(ProcessorsTest, StoppedVerificationListsOnlyObjectsWithFindings)
     EXPECT_EQ(verification.Logs().GetObjectLog(0).FID, bad);
     EXPECT_EQ(verification.Logs().GetObjectLog(0).FMetaClass->FCode, "100000001");
     EXPECT_EQ(verification.ProcessedObjects(), 3);
+}
+
+namespace {
+
+// The `plankat` tool on a database built with the fixture's classifier, its package in a folder and
+// the link table of the build beside it.
+class ProcessingCommandsTest : public ProcessorsTest {
+protected:
+    void WritePackage()
+    {
+        std::filesystem::create_directories(FDir + "/package");
+        std::ofstream(FDir + "/package/ПЛАНКАТ.xml") << kClasses;
+        std::ofstream(FDir + "/package/РЕЕСТР_СЛОВАРЕЙ_10.xml") << kRefBooks;
+        FMap->SaveToFile(FDir + "/links.xml");
+        // The tool opens the database on its own.
+        FMap.reset();
+        FClassifier.reset();
+        FHelper.LinkWithZemis(nullptr);
+        FHost.reset();
+    }
+    int Plankat(const std::string& anArgs, std::string& anOutput)
+    {
+        std::string cmd = "'" + std::string(std::getenv("PLANKAT_BUILD_DIR")) + "/bin/plankat' " + anArgs + " --db '" + FDir +
+                          "/db.zdb' --package '" + FDir + "/package' --links '" + FDir + "/links.xml' 2>&1";
+        return TestRun::RunShell(cmd, anOutput);
+    }
+};
+
+} // namespace
+
+TEST_F(ProcessingCommandsTest, CheckFindsTheFaultsAndFillIdsMendsTheIdentifiers)
+{
+    std::string good = AddGoodPoint();
+    std::string noIds = Add(kSub3, {{StyleOf(kLine), {{{0, 0}, {1, 1}}}, false}}, kLine, {});
+    std::string twoFaults = Add(kSub2, {{StyleOf(kArea), {{{0, 0}, {1, 1}}}, false}}, kArea,
+                                {{"GLOBALID", kValidGuid}, {"CLASSID", "1"}});
+    Objects()->UpdateChanges();
+    WritePackage();
+
+    std::string out;
+    ASSERT_EQ(Plankat("check --json", out), 1) << out;
+    auto doc = nlohmann::json::parse(out);
+    EXPECT_EQ(doc["checked"], 3);
+    EXPECT_EQ(doc["faulty"], 2);
+    EXPECT_EQ(doc["stopped"], false);
+    std::map<std::string, std::vector<std::string>> found;
+    for (const auto& o : doc["objects"])
+        found[o["id"].get<std::string>()] = o["messages"].get<std::vector<std::string>>();
+    EXPECT_EQ(found, (std::map<std::string, std::vector<std::string>>{
+                         {noIds, {"Не верно задан идентификатор объекта, поле \"Ид\"", "Не верно задан идентификатор класса, поле \"Код\""}},
+                         {twoFaults, {"Объекты данного класса должны содержать только площадные формы",
+                                      "Не верно задан идентификатор класса, поле \"Код\""}}}));
+
+    ASSERT_EQ(Plankat("fill-ids --no-fill-empty-globalid", out), 0) << out;
+    EXPECT_NE(out.find("\nОбработано объектов: 3\nПроанализировано объектов: 3\nМодифицировано объектов: 2\n"), std::string::npos) << out;
+
+    ASSERT_EQ(Plankat("check", out), 1) << out;
+    EXPECT_NE(out.find(noIds + " Дорога\n    Не верно задан идентификатор объекта, поле \"Ид\"\n" + twoFaults), std::string::npos) << out;
+    EXPECT_EQ(out.find("идентификатор класса"), std::string::npos) << out;
+    EXPECT_NE(out.find("Проверено объектов: 3\nНайдено ошибочных: 2\n"), std::string::npos) << out;
+
+    ASSERT_EQ(Plankat("fill-ids", out), 0) << out;
+    ASSERT_EQ(Plankat("check --json", out), 1) << out;
+    doc = nlohmann::json::parse(out);
+    ASSERT_EQ(doc["faulty"], 1);
+    EXPECT_EQ(doc["objects"][0]["id"], twoFaults);
+    EXPECT_EQ(doc["objects"][0]["messages"].size(), 1u);
+    (void)good;
+}
+
+TEST_F(ProcessingCommandsTest, UsageAndErrors)
+{
+    WritePackage();
+    std::string out;
+    EXPECT_EQ(Plankat("check --bogus", out), 2) << out;
+    EXPECT_EQ(Plankat("fill-ids extra", out), 2) << out;
+    EXPECT_EQ(TestRun::RunShell("'" + std::string(std::getenv("PLANKAT_BUILD_DIR")) + "/bin/plankat' check --db '" + FDir +
+                                    "/missing.zdb' 2>&1",
+                                out),
+              2)
+        << out;
+    EXPECT_EQ(TestRun::RunShell("'" + std::string(std::getenv("PLANKAT_BUILD_DIR")) + "/bin/plankat' fill-ids --db '" + FDir +
+                                    "/missing.zdb' 2>&1",
+                                out),
+              1)
+        << out;
+}
+
+TEST(Walker, RunWithoutHostFailsWithAClearError)
+{
+    TZemisAPIHelper helper;
+    TObjectVerificationProcessor verification(&helper);
+    auto log = std::make_shared<TLinesLog>();
+    TTaskExecution run({}, {log});
+    EXPECT_THROW(verification.Process(run), Exception);
+    EXPECT_EQ(Texts(*log), (std::vector<std::string>{"Ошибка доступа TClassifierMapObjectsProcessor, не установлена связь с Земис"}));
+    EXPECT_EQ(verification.Logs().Count(), 0);
 }
