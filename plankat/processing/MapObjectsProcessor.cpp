@@ -28,6 +28,7 @@ public:
         FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(aPattern), PCRE2_ZERO_TERMINATED, 0, &error, &offset, nullptr);
         if (!FCode)
             throw Exception("Invalid regular expression");
+        pcre2_jit_compile(FCode, PCRE2_JIT_COMPLETE); // interpreted when JIT is not available
         FMatch = pcre2_match_data_create_from_pattern(FCode, nullptr);
     }
     ~TRegex()
@@ -86,13 +87,21 @@ TMetaSemTableFieldPtr TMapObjectsProcessor::FindFieldOrRaise(const TMetaClass& a
     return field;
 }
 
-std::string TMapObjectsProcessor::HostTableName(const TMetaSemTableField& aField)
+const std::string& TMapObjectsProcessor::HostTableName(const TMetaSemTableField& aField) const
 {
     TMetaSemTable* table = aField.SemTable();
-    auto host = table ? std::dynamic_pointer_cast<IZemisSemTable>(table->FZemisLink->FObject) : nullptr;
-    if (!host)
+    const ZPtr<IZemisUnknown>& object = table ? table->FZemisLink->FObject : nullptr;
+    if (!object)
         throw EPlankatAddonException(Format("Не найдена семантическая таблица \"%s\"", {table ? table->FCaption : std::string()}));
-    return host->Name();
+    // The name is asked of the host once per bound table object.
+    auto& cached = FTableNames[table];
+    if (cached.first != object) {
+        auto host = std::dynamic_pointer_cast<IZemisSemTable>(object);
+        if (!host)
+            throw EPlankatAddonException(Format("Не найдена семантическая таблица \"%s\"", {table->FCaption}));
+        cached = {object, host->Name()};
+    }
+    return cached.second;
 }
 
 TZemisVariant TMapObjectsProcessor::ReadFieldValue(const TMetaSemTableField& aField, IZemisMapObject& aMapObject) const

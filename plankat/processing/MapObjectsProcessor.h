@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Plankat {
 
@@ -42,7 +43,8 @@ public:
 
 private:
     // Host table name of the field's table (the field's table is bound when this is called).
-    static std::string HostTableName(const TMetaSemTableField& aField);
+    const std::string& HostTableName(const TMetaSemTableField& aField) const;
+    mutable std::unordered_map<const TMetaSemTable*, std::pair<ZPtr<IZemisUnknown>, std::string>> FTableNames;
 
     struct TPatterns;
     std::unique_ptr<TPatterns> FGuidTesters;

@@ -10,8 +10,31 @@ namespace {
 
 const char* const cNoShapes = "У объекта не заданы геометрические формы";
 
+// The entry of one object, made at its first finding: objects without findings get none.
+class TFindings {
+public:
+    TFindings(TVerifyObjectsLog& aLogs, const TMetaClass& aMetaClass, IZemisMapObject& aMapObject)
+        : FLogs(aLogs), FMetaClass(aMetaClass), FMapObject(aMapObject)
+    {
+    }
+    void Add(const std::string& aMessage) { Entry().Add(aMessage); }
+    void Add(const std::string& aMessage, const std::vector<FmtArg>& anArgs) { Entry().Add(aMessage, anArgs); }
+
+private:
+    TVerifyObjectLog& Entry()
+    {
+        if (!FEntry)
+            FEntry = &FLogs.EnsureObjectLog(FMetaClass, FMapObject.ID());
+        return *FEntry;
+    }
+    TVerifyObjectsLog& FLogs;
+    const TMetaClass& FMetaClass;
+    IZemisMapObject& FMapObject;
+    TVerifyObjectLog* FEntry = nullptr;
+};
+
 // The findings of one contour against a geometry form.
-void CheckContour(IZemisContour& aContour, TClassifierGeometryType aType, TVerifyObjectLog& aLog)
+void CheckContour(IZemisContour& aContour, TClassifierGeometryType aType, TFindings& aLog)
 {
     int parts = aContour.Count();
     if (parts == 0) {
@@ -88,7 +111,7 @@ void TVerifyObjectsLog::RemoveEmpty()
 
 bool TVerifyObjectGeometry::TryProcessMapObject(const TMetaClass& aMetaClass, IZemisMapObject& aMapObject)
 {
-    TVerifyObjectLog& log = FLog.EnsureObjectLog(aMetaClass, aMapObject.ID());
+    TFindings log(FLog, aMetaClass, aMapObject);
     auto shapes = aMapObject.Shapes();
     int count = shapes->Count();
     if (count == 0) {
@@ -111,7 +134,7 @@ bool TVerifyObjectGeometry::TryProcessMapObject(const TMetaClass& aMetaClass, IZ
 
 bool TVerifyObjectSemData::TryProcessMapObject(const TMetaClass& aMetaClass, IZemisMapObject& aMapObject)
 {
-    TVerifyObjectLog& log = FLog.EnsureObjectLog(aMetaClass, aMapObject.ID());
+    TFindings log(FLog, aMetaClass, aMapObject);
     for (const auto& table : aMetaClass.GetSemTables()) {
         if (!IsAssignedWithObject(table->FZemisLink)) {
             log.Add("Не найдена семантическая таблица \"%s\"", {table->FCaption});

@@ -157,32 +157,47 @@ void TProgressLabelTaskActivity::OperationStarted(const std::string& aCaption, i
     TProgressTaskActivity::OperationStarted(aCaption, anIterationCount);
     FCaption = aCaption;
     FLabelText = aCaption;
+    FLabelValid = true;
     ProgressChanged();
 }
 
 void TProgressLabelTaskActivity::OperationIterate(const std::string& aCaption)
 {
     TProgressTaskActivity::OperationIterate(aCaption);
-    const TProgressInfo* info = CurrentProgressInfo();
-    if (info) {
-        std::string counter = info->FCount > 0 ? Format("%d / %d", {info->FCurrentIndex + 1, info->FCount})
-                                               : Format("%d", {info->FCurrentIndex + 1});
-        FLabelText = (aCaption.empty() ? FCaption : aCaption) + ". " + counter;
+    if (CurrentProgressInfo()) {
+        FIterationCaption = aCaption.empty() ? FCaption : aCaption;
+        FLabelValid = false;
     }
     ProgressChanged();
 }
 
+const std::string& TProgressLabelTaskActivity::LabelText() const
+{
+    if (!FLabelValid) {
+        const TProgressInfo* info = CurrentProgressInfo();
+        std::string counter = info->FCount > 0 ? Format("%d / %d", {info->FCurrentIndex + 1, info->FCount})
+                                               : Format("%d", {info->FCurrentIndex + 1});
+        FLabelText = FIterationCaption + ". " + counter;
+        FLabelValid = true;
+    }
+    return FLabelText;
+}
+
 void TProgressLabelTaskActivity::UpdateCaption(const std::string& aCaption)
 {
-    if (!aCaption.empty())
+    if (!aCaption.empty()) {
         FLabelText = aCaption;
+        FLabelValid = true;
+    }
 }
 
 void TProgressLabelTaskActivity::OperationCompleted()
 {
     TProgressTaskActivity::OperationCompleted();
-    if (FItems.empty())
+    if (FItems.empty()) {
         FLabelText.clear();
+        FLabelValid = true;
+    }
     ProgressChanged();
 }
 

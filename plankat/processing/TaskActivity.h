@@ -120,7 +120,7 @@ public:
     int Min() const { return FMin; }
     int Max() const { return FMax; }
     int Position() const { return FPosition; }
-    const std::string& LabelText() const { return FLabelText; }
+    const std::string& LabelText() const;
 
     std::function<void()> FOnProgressChanged;
 
@@ -129,7 +129,10 @@ private:
 
     int FMin, FMax, FPosition;
     std::string FCaption; // caption of the current operation
-    std::string FLabelText;
+    // The label is put together when it is read: iterations only note what it shows.
+    std::string FIterationCaption;
+    mutable std::string FLabelText;
+    mutable bool FLabelValid = true;
 };
 
 } // namespace Plankat
