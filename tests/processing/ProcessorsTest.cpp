@@ -568,3 +568,19 @@ TEST(Walker, RunWithoutHostFailsWithAClearError)
     EXPECT_EQ(Texts(*log), (std::vector<std::string>{"Ошибка доступа TClassifierMapObjectsProcessor, не установлена связь с Земис"}));
     EXPECT_EQ(verification.Logs().Count(), 0);
 }
+
+TEST_F(ProcessorsTest, SubsectionWithoutLayerIsNotWalked)
+{
+    Add(kSub3, {{StyleOf(kLine), {{{0, 0}, {1, 1}}}, false}}, kLine, {});
+    Add(kSub4, {{StyleOf(kFence), {{{0, 0}, {1, 1}}}, false}}, kFence, {});
+    Objects()->UpdateChanges();
+    Class(kSub3)->LinkWithZemis(nullptr);
+    TRecordingWalker walker(&FHelper, FClassifier.get());
+    auto progress = std::make_shared<TProgressTaskActivity>();
+    TTaskExecution run({progress}, {});
+    auto s = walker.Walk(run);
+    EXPECT_EQ(s.FProcessedClasses, 3);
+    EXPECT_EQ(s.FReadedObjects, 1);
+    ASSERT_EQ(walker.FRecorder->Calls.size(), 1u);
+    EXPECT_EQ(walker.FRecorder->Calls[0].first, "400000001");
+}
