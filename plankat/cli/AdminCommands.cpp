@@ -1,5 +1,6 @@
 #include "AdminCommands.h"
 
+#include "CliOptions.h"
 #include "PackageInput.h"
 
 #include "plankat/addon/AdminPassword.h"
@@ -69,45 +70,6 @@ const char* const cPasswordHelp =
     "writes the rebuilt table back to it, so that the next build updates this one's maps.\n"
     "Exit code: 0 done, 1 refused or failed, 2 usage.\n";
 
-class TUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct TOptions {
-    std::vector<std::string> Positional;
-    std::map<std::string, std::string> Values;
-    bool Help = false;
-};
-
-// Options of a command: each named one takes one value.
-TOptions ParseOptions(const std::vector<std::string>& anArgs, const std::vector<std::string>& aNames)
-{
-    TOptions r;
-    for (size_t i = 0; i < anArgs.size(); ++i) {
-        const std::string& a = anArgs[i];
-        if (a == "--help" || a == "-h") {
-            r.Help = true;
-        } else if (std::find(aNames.begin(), aNames.end(), a) != aNames.end()) {
-            if (i + 1 >= anArgs.size())
-                throw TUsageError("option " + a + " needs a value");
-            if (!r.Values.emplace(a, anArgs[++i]).second)
-                throw TUsageError("option " + a + " is given twice");
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw TUsageError("unknown option " + a);
-        } else {
-            r.Positional.push_back(a);
-        }
-    }
-    return r;
-}
-
-std::string Value(const TOptions& anOptions, const std::string& aName)
-{
-    auto it = anOptions.Values.find(aName);
-    return it == anOptions.Values.end() ? std::string() : it->second;
-}
-
 // The symbol-list file installed beside the module's library: <prefix>/lib next to <prefix>/bin.
 std::string DefaultSymbolList()
 {
@@ -130,10 +92,8 @@ public:
         FBuilder = std::make_unique<TZemisClassifierBuilder>(&FHelper);
         auto package = OpenPackage(aPackage);
         LoadPackage(*FStorage, *package);
-        if (!aLinks.empty() && (!aLinksMayBeMissing || std::filesystem::exists(aLinks))) {
-            FStorage->FClassifierMap->LoadFromFile(aLinks);
-            FStorage->FClassifierMap->LinkClassifierWithZemis();
-        }
+        if (!aLinks.empty() && (!aLinksMayBeMissing || std::filesystem::exists(aLinks)))
+            BindLinkTable(*FStorage, aLinks);
         FPassword.SetQuery([aPasswordFile](const std::string& aCaption, std::string& aText) {
             return ReadPassword(aPasswordFile, aCaption + "\nПароль: ", aText);
         });

@@ -29,4 +29,10 @@ void LoadPackage(TMetaObjectStorage& aStorage, TClassifierFile& aPackage)
                                  {TClassifierFile::ClassifierMember, TClassifierFile::RefBooksMember}));
 }
 
+void BindLinkTable(TMetaObjectStorage& aStorage, const std::string& aLinksFile)
+{
+    aStorage.FClassifierMap->LoadFromFile(aLinksFile);
+    aStorage.FClassifierMap->LinkClassifierWithZemis();
+}
+
 } // namespace PlankatCli

@@ -13,5 +13,7 @@ std::unique_ptr<Plankat::TClassifierFile> OpenPackage(const std::string& aPath);
 // Loads the package into the storage (and binds its link table when the storage has a linked host
 // helper); a package without the classifier or the registry raises EInOutError.
 void LoadPackage(Plankat::TMetaObjectStorage& aStorage, Plankat::TClassifierFile& aPackage);
+// Replaces the loaded link table by the file's and binds it to the host.
+void BindLinkTable(Plankat::TMetaObjectStorage& aStorage, const std::string& aLinksFile);
 
 } // namespace PlankatCli

@@ -2,6 +2,7 @@
 #include "AdminCommands.h"
 #include "ImportCommand.h"
 #include "PackageInput.h"
+#include "ProcessingCommands.h"
 
 #include "plankat/classifier/ClassifierStats.h"
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -19,7 +20,8 @@ void Usage()
 {
     std::cerr << "usage:\n"
                  "  plankat classifier stats [--package ZIP|FOLDER]\n"
-              << PlankatCli::AdminCommandsUsage() << "  " << PlankatCli::ImportCommandUsage() << "\n"
+              << PlankatCli::AdminCommandsUsage() << PlankatCli::ProcessingCommandsUsage() << "  "
+              << PlankatCli::ImportCommandUsage() << "\n"
               << "  plankat COMMAND --help\n";
 }
 
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
     }
     if (PlankatCli::IsAdminCommand(args[0]))
         return PlankatCli::RunAdminCommand(args[0], {args.begin() + 1, args.end()});
+    if (PlankatCli::IsProcessingCommand(args[0]))
+        return PlankatCli::RunProcessingCommand(args[0], {args.begin() + 1, args.end()});
     if (args[0] == "import")
         return PlankatCli::RunImportCommand({args.begin() + 1, args.end()});
     try {

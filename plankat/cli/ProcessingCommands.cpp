@@ -1,0 +1,249 @@
+#include "ProcessingCommands.h"
+
+#include "CliOptions.h"
+#include "PackageInput.h"
+#include "TerminalProgress.h"
+
+#include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/host/ZemisHostEntry.h"
+#include "plankat/processing/AutoFillObjectsProcessor.h"
+#include "plankat/processing/ObjectVerificationProcessor.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <map>
+
+namespace PlankatCli {
+
+using namespace Plankat;
+
+namespace {
+
+// Exit code of a run that Ctrl+C stopped.
+constexpr int cStoppedExitCode = 130;
+
+struct TCommandInfo {
+    const char* Usage;
+    const char* Help;
+    std::vector<std::string> Options; // each takes one value
+    std::vector<std::string> Flags;
+};
+
+const std::map<std::string, TCommandInfo>& CommandInfos()
+{
+    static const std::map<std::string, TCommandInfo> infos = {
+        {"check",
+         {"plankat check --db FILE [--json] [--package ZIP|FOLDER] [--links FILE]",
+          "Checks every map object of the classifier's layers against its class: geometry form,\n"
+          "mandatory fields, GLOBALID and CLASSID. Changes nothing. Prints the journal, then each object\n"
+          "with findings (id, class and messages); --json prints one JSON document instead.\n"
+          "Exit code: 0 nothing found, 1 objects have findings, 2 error or usage, 130 stopped by Ctrl+C.\n",
+          {"--db", "--package", "--links"},
+          {"--json"}}},
+        {"fill-ids",
+         {"plankat fill-ids --db FILE [--no-fill-empty-globalid] [--no-fill-invalid-globalid] "
+          "[--no-fill-empty-classid] [--no-fill-invalid-classid] [--package ZIP|FOLDER] [--links FILE]",
+          "Writes a new GLOBALID where it is empty or malformed and the class code into CLASSID where it\n"
+          "is empty or names another class; each --no-... option leaves that case alone. Changes are\n"
+          "stored every 500 changed objects of a layer and at the end of each layer; Ctrl+C keeps what\n"
+          "was stored and drops the rest. Prints the journal and the counts.\n"
+          "Exit code: 0 done, 1 failed, 2 usage, 130 stopped by Ctrl+C.\n",
+          {"--db", "--package", "--links"},
+          {"--no-fill-empty-globalid", "--no-fill-invalid-globalid", "--no-fill-empty-classid", "--no-fill-invalid-classid"}}},
+    };
+    return infos;
+}
+
+const char* const cCommonHelp =
+    "The package defaults to the one built into the module; --links FILE is the link table of this\n"
+    "database (as `plankat build --links FILE` keeps it), read instead of the package's own.\n";
+
+// The database and the classifier bound to it.
+class TProcessingSession {
+public:
+    TProcessingSession(const TOptions& anOptions, bool aReadOnly)
+    {
+        std::string db = Value(anOptions, "--db");
+        if (db.empty())
+            throw TUsageError("--db FILE is required");
+        if (!anOptions.Positional.empty())
+            throw TUsageError("unexpected argument " + anOptions.Positional[0]);
+        FHelper.LinkWithZemis(OpenZemisDatabase(db, aReadOnly));
+        FStorage = std::make_unique<TMetaObjectStorage>(&FHelper);
+        auto package = OpenPackage(Value(anOptions, "--package"));
+        LoadPackage(*FStorage, *package);
+        std::string links = Value(anOptions, "--links");
+        if (!links.empty())
+            BindLinkTable(*FStorage, links);
+    }
+    ~TProcessingSession()
+    {
+        FStorage.reset();
+        FHelper.LinkWithZemis(nullptr);
+    }
+    TZemisAPIHelper* Helper() { return &FHelper; }
+    TClassifier* Classifier() { return FStorage->FClassifier.get(); }
+
+private:
+    TZemisAPIHelper FHelper;
+    std::unique_ptr<TMetaObjectStorage> FStorage;
+};
+
+// The run's activity, journal and execution, as a dialog holds them.
+struct TRun {
+    std::shared_ptr<TProgressLabelTaskActivity> Activity = std::make_shared<TProgressLabelTaskActivity>();
+    std::shared_ptr<TLinesLog> Journal = std::make_shared<TLinesLog>();
+    TTaskExecution Execution{{Activity}, {Journal}};
+    TRun()
+    {
+        Journal->FMaxLogLineCount = std::numeric_limits<int>::max() - 1;
+        Execution.FOptions = teoGenerateExceptionOnTerminate;
+    }
+};
+
+const char* TypeWord(TLogMessageType aType)
+{
+    switch (aType) {
+    case lmtFatal:
+    case lmtError:
+        return "error";
+    case lmtWarrning:
+        return "warning";
+    default:
+        return "information";
+    }
+}
+
+void PrintJournal(const TLinesLog& aJournal)
+{
+    for (const auto& line : aJournal.Lines())
+        std::cout << line.Text << "\n";
+}
+
+int Check(const TOptions& anOptions)
+{
+    TProcessingSession session(anOptions, true);
+    TObjectVerificationProcessor verification(session.Helper());
+    verification.FClassifier = session.Classifier();
+    TRun run;
+    std::string error;
+    {
+        TTerminalProgress progress(run.Activity);
+        try {
+            verification.Process(run.Execution);
+        } catch (const std::exception& e) {
+            error = e.what(); // already in the journal
+        }
+    }
+    run.Journal->WriteInfo("Процесс завершен");
+    const TVerifyObjectsLog& logs = verification.Logs();
+    bool stopped = run.Activity->Terminated();
+    if (anOptions.Flags.count("--json")) {
+        nlohmann::ordered_json doc;
+        doc["journal"] = nlohmann::json::array();
+        for (const auto& line : run.Journal->Lines())
+            doc["journal"].push_back({{"type", TypeWord(line.Type)}, {"text", line.Text}});
+        doc["checked"] = verification.ProcessedObjects();
+        doc["faulty"] = logs.Count();
+        doc["stopped"] = stopped;
+        if (!error.empty())
+            doc["error"] = error;
+        doc["objects"] = nlohmann::json::array();
+        for (int i = 0; i < logs.Count(); ++i) {
+            const TVerifyObjectLog& log = logs.GetObjectLog(i);
+            doc["objects"].push_back({{"id", log.FID},
+                                      {"class", log.FMetaClass->FCaption},
+                                      {"code", log.FMetaClass->FCode},
+                                      {"messages", log.FLog}});
+        }
+        std::cout << doc.dump(2) << "\n";
+    } else {
+        PrintJournal(*run.Journal);
+        for (int i = 0; i < logs.Count(); ++i) {
+            const TVerifyObjectLog& log = logs.GetObjectLog(i);
+            std::cout << log.FID << " " << log.FMetaClass->FCaption << "\n";
+            for (const auto& message : log.FLog)
+                std::cout << "    " << message << "\n";
+        }
+        std::cout << "Проверено объектов: " << verification.ProcessedObjects() << "\n"
+                  << "Найдено ошибочных: " << logs.Count() << "\n";
+    }
+    if (!error.empty()) {
+        std::cerr << "plankat: " << error << "\n";
+        return 2;
+    }
+    if (stopped)
+        return cStoppedExitCode;
+    return logs.Count() == 0 ? 0 : 1;
+}
+
+int FillIds(const TOptions& anOptions)
+{
+    TProcessingSession session(anOptions, false);
+    TAutoFillObjectsProcessor fill(session.Helper());
+    fill.FClassifier = session.Classifier();
+    fill.FGUIDObjectProcessor->FFillEmpty = !anOptions.Flags.count("--no-fill-empty-globalid");
+    fill.FGUIDObjectProcessor->FFillFailed = !anOptions.Flags.count("--no-fill-invalid-globalid");
+    fill.FClassIDObjectProcessor->FFillEmpty = !anOptions.Flags.count("--no-fill-empty-classid");
+    fill.FClassIDObjectProcessor->FFillFailed = !anOptions.Flags.count("--no-fill-invalid-classid");
+    TRun run;
+    run.Journal->WriteInfo("Запуск процесса заполнения полей объектов");
+    std::string error;
+    {
+        TTerminalProgress progress(run.Activity);
+        try {
+            fill.Process(run.Execution);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    run.Journal->WriteInfo("Процесс завершен");
+    PrintJournal(*run.Journal);
+    if (!error.empty()) {
+        std::cerr << "plankat: " << error << "\n";
+        return 1;
+    }
+    std::cout << "\n";
+    for (const auto& line : fill.SummaryLines())
+        std::cout << line << "\n";
+    return run.Activity->Terminated() ? cStoppedExitCode : 0;
+}
+
+} // namespace
+
+bool IsProcessingCommand(const std::string& aName) { return CommandInfos().count(aName) != 0; }
+
+const char* ProcessingCommandsUsage()
+{
+    static const std::string usage = [] {
+        std::string r;
+        for (const char* name : {"check", "fill-ids"})
+            r += std::string("  ") + CommandInfos().at(name).Usage + "\n";
+        return r;
+    }();
+    return usage.c_str();
+}
+
+int RunProcessingCommand(const std::string& aName, const std::vector<std::string>& anArgs)
+{
+    const TCommandInfo& info = CommandInfos().at(aName);
+    int failure = aName == "check" ? 2 : 1;
+    try {
+        TOptions options = ParseOptions(anArgs, info.Options, info.Flags);
+        if (options.Help) {
+            std::cout << "usage: " << info.Usage << "\n\n" << info.Help << cCommonHelp;
+            return 0;
+        }
+        return aName == "check" ? Check(options) : FillIds(options);
+    } catch (const TUsageError& e) {
+        std::cerr << "plankat " << aName << ": " << e.what() << "\nusage: " << info.Usage << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "plankat: " << e.what() << "\n";
+        return failure;
+    }
+}
+
+} // namespace PlankatCli
