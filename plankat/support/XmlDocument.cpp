@@ -38,23 +38,6 @@ bool IsBlank(std::string_view aBytes)
 
 void IgnoreError(void*, xmlErrorPtr) {}
 
-// While alive, libxml2 messages that have no parser context to go to (I/O, encoding, output) are
-// dropped instead of printed to stderr; the previous handler of the thread comes back afterwards.
-class TQuietErrors {
-public:
-    TQuietErrors() : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext)
-    {
-        xmlSetStructuredErrorFunc(nullptr, IgnoreError);
-    }
-    ~TQuietErrors() { xmlSetStructuredErrorFunc(FContext, FHandler); }
-    TQuietErrors(const TQuietErrors&) = delete;
-    TQuietErrors& operator=(const TQuietErrors&) = delete;
-
-private:
-    xmlStructuredErrorFunc FHandler;
-    void* FContext;
-};
-
 struct TParseState {
     bool EntityDeclared = false;
 };
@@ -87,7 +70,7 @@ TXmlDocument TXmlDocument::Parse(std::string_view aBytes, std::string_view aSour
         return result;
     if (aBytes.size() > size_t(std::numeric_limits<int>::max()))
         throw EXmlError(Format("Ошибка разбора XML \"%s\": документ слишком велик", {aSourceName}));
-    TQuietErrors quiet;
+    Xml::TQuietErrors quiet;
     std::unique_ptr<xmlParserCtxt, TFreeCtxt> ctxt(xmlCreateMemoryParserCtxt(aBytes.data(), int(aBytes.size())));
     if (!ctxt || !ctxt->sax)
         throw EXmlError("Out of memory");
@@ -129,7 +112,7 @@ std::string TXmlDocument::SaveToString() const
 {
     if (!FDoc)
         return {};
-    TQuietErrors quiet;
+    Xml::TQuietErrors quiet;
     xmlChar* mem = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(FDoc.get(), &mem, &size, "utf-8", 1);
@@ -220,4 +203,12 @@ void AddText(xmlNodePtr aNode, std::string_view aText)
 }
 
 } // namespace Xml
+
+Xml::TQuietErrors::TQuietErrors() : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext)
+{
+    xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+}
+
+Xml::TQuietErrors::~TQuietErrors() { xmlSetStructuredErrorFunc(FContext, FHandler); }
+
 } // namespace Plankat

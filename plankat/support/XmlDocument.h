@@ -5,6 +5,7 @@
 // prints to stderr from here; its messages become the text of EXmlError. Element and attribute names
 // are compared exactly.
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <memory>
 #include <string>
@@ -57,6 +58,20 @@ xmlNodePtr AddChild(xmlNodePtr aParent, const char* aName);
 void SetAttribute(xmlNodePtr aNode, const char* aName, std::string_view aValue);
 // Appends a text node; the text is stored as given (no entity references are interpreted).
 void AddText(xmlNodePtr aNode, std::string_view aText);
+
+// While alive, libxml2 messages that have no parser context to go to (I/O, encoding, output) are
+// dropped instead of printed to stderr; the thread's previous handler comes back afterwards.
+class TQuietErrors {
+public:
+    TQuietErrors();
+    ~TQuietErrors();
+    TQuietErrors(const TQuietErrors&) = delete;
+    TQuietErrors& operator=(const TQuietErrors&) = delete;
+
+private:
+    xmlStructuredErrorFunc FHandler;
+    void* FContext;
+};
 
 // Calls aHandler(xmlNodePtr) for every child element named aName, in document order.
 template <class F> void ForEachChild(xmlNodePtr aNode, const char* aName, F&& aHandler)

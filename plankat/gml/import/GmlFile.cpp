@@ -2,6 +2,7 @@
 
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
+#include "plankat/support/XmlDocument.h"
 
 #include <libxml/xmlreader.h>
 
@@ -22,24 +23,6 @@ void KeepFirstError(void* anArg, xmlErrorPtr anError)
         errors->Line = anError->line;
     }
 }
-
-void IgnoreError(void*, xmlErrorPtr) {}
-
-// Messages without a reader to go to (opening the file) are dropped instead of printed.
-class TQuietErrors {
-public:
-    TQuietErrors() : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext)
-    {
-        xmlSetStructuredErrorFunc(nullptr, IgnoreError);
-    }
-    ~TQuietErrors() { xmlSetStructuredErrorFunc(FContext, FHandler); }
-    TQuietErrors(const TQuietErrors&) = delete;
-    TQuietErrors& operator=(const TQuietErrors&) = delete;
-
-private:
-    xmlStructuredErrorFunc FHandler;
-    void* FContext;
-};
 
 struct TFreeReader {
     void operator()(xmlTextReader* aReader) const { xmlFreeTextReader(aReader); }
@@ -64,7 +47,7 @@ void TGmlFile::Load()
 
 void TGmlFile::ReadMembers(const std::function<void(std::unique_ptr<TFeatureMember>)>& aHandler)
 {
-    TQuietErrors quiet;
+    Xml::TQuietErrors quiet;
     TReaderErrors errors;
     // NONET only: no entity substitution, no DTD loading, libxml2's default size limits for text.
     std::unique_ptr<xmlTextReader, TFreeReader> reader(
