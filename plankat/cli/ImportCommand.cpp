@@ -1,8 +1,9 @@
 #include "ImportCommand.h"
 
+#include "CliOptions.h"
 #include "PackageInput.h"
 
-#include "plankat/classifier/ZemisClassifierMap.h"
+#include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/geometry/TransformData.h"
 #include "plankat/gml/import/GmlImportRun.h"
@@ -34,15 +35,14 @@ const char* const cHelp =
     "database was built with (plankat build --links FILE). A file that fails is written to the error\n"
     "journal and the next one follows; Ctrl+C stops after the current feature, keeping what was\n"
     "committed (every 500 features). Journals: $XDG_DATA_HOME/ImportGml.\n"
-    "Exit code: 0 done, 1 the error journal is not empty or the run was stopped, 2 usage.\n";
+    "Exit code: 0 done, 1 the error journal is not empty, 2 usage, 130 stopped by Ctrl+C.\n";
 
 std::atomic<bool> gStop{false};
 
 extern "C" void RequestStop(int) { gStop = true; }
 
-struct TUsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// As the other long commands of the tool: stopped by Ctrl+C.
+constexpr int cStoppedExitCode = 130;
 
 struct TImportOptions {
     std::string Db, Affine, Package, Links;
@@ -53,33 +53,15 @@ struct TImportOptions {
 
 TImportOptions ParseImportOptions(const std::vector<std::string>& anArgs)
 {
+    TOptions options = ParseOptions(anArgs, {"--db", "--affine", "--package", "--links"}, {"--update"});
     TImportOptions r;
-    auto value = [&](size_t& i, std::string& aTarget) {
-        if (i + 1 >= anArgs.size())
-            throw TUsageError("option " + anArgs[i] + " needs a value");
-        if (!aTarget.empty())
-            throw TUsageError("option " + anArgs[i] + " is given twice");
-        aTarget = anArgs[++i];
-    };
-    for (size_t i = 0; i < anArgs.size(); ++i) {
-        const std::string& a = anArgs[i];
-        if (a == "--help" || a == "-h")
-            r.Help = true;
-        else if (a == "--update")
-            r.Update = true;
-        else if (a == "--db")
-            value(i, r.Db);
-        else if (a == "--affine")
-            value(i, r.Affine);
-        else if (a == "--package")
-            value(i, r.Package);
-        else if (a == "--links")
-            value(i, r.Links);
-        else if (a.size() > 1 && a[0] == '-')
-            throw TUsageError("unknown option " + a);
-        else
-            r.Files.push_back(a);
-    }
+    r.Help = options.Help;
+    r.Db = Value(options, "--db");
+    r.Affine = Value(options, "--affine");
+    r.Package = Value(options, "--package");
+    r.Links = Value(options, "--links");
+    r.Update = options.Flags.count("--update") > 0;
+    r.Files = options.Positional;
     if (!r.Help && r.Db.empty())
         throw TUsageError("--db FILE is required");
     if (!r.Help && r.Files.empty())
@@ -116,10 +98,8 @@ int Import(const TImportOptions& anOptions)
         TMetaObjectStorage storage(&helper);
         auto package = OpenPackage(anOptions.Package);
         LoadPackage(storage, *package);
-        if (!anOptions.Links.empty()) {
-            storage.FClassifierMap->LoadFromFile(anOptions.Links);
-            storage.FClassifierMap->LinkClassifierWithZemis();
-        }
+        if (!anOptions.Links.empty())
+            BindLinkTable(storage, anOptions.Links);
         TImportSettings settings;
         settings.UpdateExistsObjects = anOptions.Update;
         settings.Transformer = anOptions.Affine.empty() ? nullptr : &transformation;
@@ -159,6 +139,8 @@ int Import(const TImportOptions& anOptions)
             std::cout << "errors: " << run.ErrorsLogFileName() << "\n";
             code = 1;
         }
+        if (gStop)
+            code = cStoppedExitCode;
     }
     helper.LinkWithZemis(nullptr);
     return code;
