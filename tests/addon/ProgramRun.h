@@ -32,8 +32,9 @@ inline int RunShell(const std::string& aCommandLine, std::string& anOutput)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A command line run by `sh -c` in the background: its standard output and error go to a file, its
-// standard input is a pseudo-terminal (so signals go only where the test sends them). The line should
+// A command line run by `sh -c` in the background: its standard output goes to a file, its standard
+// input is a pseudo-terminal of its own (so signals go only where the test sends them), and its standard
+// error goes to the file too or, with aTerminalStderr, to that terminal (where progress is drawn). The line should
 // end in `exec PROGRAM ...` so that the process signalled is the program itself. A program still
 // running when this is destroyed is killed.
 class TBackgroundRun {

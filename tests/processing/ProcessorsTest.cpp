@@ -571,8 +571,8 @@ TEST_F(ProcessingCommandsTest, CtrlCStopsAtOnceAndKeepsWholeBatches)
         if (command == "fill-ids") {
             ASSERT_TRUE(run.WaitFor([&] { return logSize() > walked; }, 300));
         }
-        // Held longer than the progress interval, so the program sees the stop at its next object
-        // whatever the machine's speed.
+        // Held past the half-second progress interval, the program sees Ctrl+C at its next object after
+        // the resume, however fast or loaded the machine is.
         run.Signal(SIGSTOP);
         run.Signal(SIGINT);
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
