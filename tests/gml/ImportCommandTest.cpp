@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <thread>
 
 using namespace GmlTest;
 
@@ -23,7 +22,7 @@ protected:
     }
     std::string Command(const std::string& aProgram, const std::string& anArgs, const std::string& anEnv = "")
     {
-        return "cd '" + FFiles.Dir().string() + "' && env -u PLANKAT_PASSWORD ZEMIS_REGISTRY='" +
+        return "cd '" + FFiles.Dir().string() + "' && exec env -u PLANKAT_PASSWORD ZEMIS_REGISTRY='" +
                (FFiles.Dir() / "registry.xml").string() + "' XDG_DATA_HOME='" + (FFiles.Dir() / "data").string() +
                "' " + anEnv + " '" + std::getenv("PLANKAT_BUILD_DIR") + "/bin/" + aProgram + "' " + anArgs;
     }
@@ -105,23 +104,12 @@ TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)
     for (int signal : {SIGKILL, SIGINT}) {
         long before = Streets();
         // Started in the background; stopped once the database shows a committed batch.
-        std::string pidFile = (FFiles.Dir() / "pid").string();
-        std::string out;
-        ASSERT_EQ(TestRun::RunShell("(" + Command("plankat", "import --db d.zdb --links l.xml " + file) +
-                                        " > /dev/null 2>&1 & echo $! > '" + pidFile + "')",
-                                    out),
-                  0);
-        long now = before;
-        for (int i = 0; i < 600 && now == before; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            now = Streets();
-        }
-        int pid = 0;
-        std::ifstream(pidFile) >> pid;
-        ASSERT_GT(pid, 0);
-        ::kill(pid, signal);
-        for (int i = 0; i < 500 && ::kill(pid, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        TestRun::TBackgroundRun run(Command("plankat", "import --db d.zdb --links l.xml " + file),
+                                    (FFiles.Dir() / "out.txt").string());
+        ASSERT_TRUE(run.Started());
+        run.WaitFor([&] { return Streets() != before; }, 12);
+        run.Signal(signal);
+        EXPECT_NE(run.Wait(60), -1) << "signal " << signal;
         long added = Streets() - before;
         EXPECT_TRUE(added == count || added % 500 == 1) << "signal " << signal << ": " << added;
         EXPECT_GT(added, 0);

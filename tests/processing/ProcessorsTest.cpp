@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
+#include <thread>
 
 using namespace Plankat;
 
@@ -490,11 +492,14 @@ protected:
         FHelper.LinkWithZemis(nullptr);
         FHost.reset();
     }
+    std::string CommandLine(const std::string& anArgs)
+    {
+        return "'" + std::string(std::getenv("PLANKAT_BUILD_DIR")) + "/bin/plankat' " + anArgs + " --db '" + FDir +
+               "/db.zdb' --package '" + FDir + "/package' --links '" + FDir + "/links.xml'";
+    }
     int Plankat(const std::string& anArgs, std::string& anOutput)
     {
-        std::string cmd = "'" + std::string(std::getenv("PLANKAT_BUILD_DIR")) + "/bin/plankat' " + anArgs + " --db '" + FDir +
-                          "/db.zdb' --package '" + FDir + "/package' --links '" + FDir + "/links.xml' 2>&1";
-        return TestRun::RunShell(cmd, anOutput);
+        return TestRun::RunShell(CommandLine(anArgs) + " 2>&1", anOutput);
     }
 };
 
@@ -538,6 +543,79 @@ TEST_F(ProcessingCommandsTest, CheckFindsTheFaultsAndFillIdsMendsTheIdentifiers)
     EXPECT_EQ(doc["objects"][0]["id"], twoFaults);
     EXPECT_EQ(doc["objects"][0]["messages"].size(), 1u);
     (void)good;
+}
+
+TEST_F(ProcessingCommandsTest, CtrlCStopsAtOnceAndKeepsWholeBatches)
+{
+    const int count = 100000;
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(Add(kSub3, {{StyleOf(kLine), {{{0, 0}, {1, 1}}}, false}}, kLine, {}));
+    Objects()->UpdateChanges();
+    const std::string table = TableOf(kLine);
+    WritePackage();
+
+    // The write-ahead log of the database grows with each commit.
+    auto logSize = [&] {
+        std::error_code e;
+        auto size = std::filesystem::file_size(FDir + "/db.zdb-wal", e);
+        return e ? 0 : size;
+    };
+    for (const std::string command : {"check --json", "fill-ids"}) {
+        SCOPED_TRACE(command);
+        // Ctrl+C is caught once progress shows on the terminal; fill-ids gets it after its first commit.
+        TestRun::TBackgroundRun run("exec " + CommandLine(command), FDir + "/out.txt", true);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor([&] { return !run.Terminal().empty(); }, 300));
+        auto walked = logSize();
+        if (command == "fill-ids") {
+            ASSERT_TRUE(run.WaitFor([&] { return logSize() > walked; }, 300));
+        }
+        // Held past the half-second progress interval, the program sees Ctrl+C at its next object after
+        // the resume, however fast or loaded the machine is.
+        run.Signal(SIGSTOP);
+        run.Signal(SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        run.Signal(SIGCONT);
+        ASSERT_EQ(run.Wait(300), 130);
+        std::ifstream file(FDir + "/out.txt");
+        std::string out((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_NE(out.find("Операция прервана пользователем"), std::string::npos) << out;
+        if (command == "check --json") {
+            auto doc = nlohmann::json::parse(out);
+            EXPECT_EQ(doc["stopped"], true);
+            EXPECT_LT(doc["checked"].get<int>(), count);
+            EXPECT_EQ(doc["faulty"], doc["checked"]);
+        }
+    }
+
+    // Stored: whole batches of 500, each object with both identifiers.
+    FHost = Zemis::TZemisHost::Open(FDir + "/db.zdb", Zemis::TOpenMode::ReadOnly);
+    FHelper.LinkWithZemis(FHost->Application());
+    std::set<std::string> unfilled;
+    for (const auto& id : ids) {
+        auto data = Objects()->GetObject(id)->SemData();
+        bool noGlobalId = data->GetValue(table, "GLOBALID", 0).IsNull();
+        EXPECT_EQ(noGlobalId, data->GetValue(table, "CLASSID", 0).IsNull()) << id;
+        if (noGlobalId)
+            unfilled.insert(id);
+    }
+    FHelper.LinkWithZemis(nullptr);
+    FHost.reset();
+    size_t filled = ids.size() - unfilled.size();
+    EXPECT_GT(filled, 0u);
+    EXPECT_LT(filled, ids.size());
+    EXPECT_EQ(filled % 500, 0u) << filled;
+
+    // A new check finds exactly the objects left unfilled.
+    std::string out;
+    ASSERT_EQ(Plankat("check --json", out), 1) << out;
+    auto doc = nlohmann::json::parse(out);
+    std::set<std::string> found;
+    for (const auto& o : doc["objects"])
+        found.insert(o["id"].get<std::string>());
+    EXPECT_EQ(found, unfilled);
+    EXPECT_EQ(doc["checked"], count);
 }
 
 TEST_F(ProcessingCommandsTest, UsageAndErrors)
