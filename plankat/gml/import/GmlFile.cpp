@@ -28,10 +28,17 @@ struct TFreeReader {
     void operator()(xmlTextReader* aReader) const { xmlFreeTextReader(aReader); }
 };
 
+// The document type node that the reader reports before the root element, when it declares
+// entities. (Asking the reader for its document instead would make it keep the whole tree.)
 bool DeclaresEntities(xmlTextReaderPtr aReader)
 {
-    xmlDocPtr doc = xmlTextReaderCurrentDoc(aReader);
-    return doc && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
+    if (xmlTextReaderNodeType(aReader) != XML_READER_TYPE_DOCUMENT_TYPE)
+        return false;
+    xmlNodePtr node = xmlTextReaderCurrentNode(aReader);
+    if (!node || node->type != XML_DTD_NODE)
+        return false;
+    auto dtd = reinterpret_cast<xmlDtdPtr>(node);
+    return dtd->entities || dtd->pentities;
 }
 
 } // namespace
@@ -62,15 +69,16 @@ void TGmlFile::ReadMembers(const std::function<void(std::unique_ptr<TFeatureMemb
     };
 
     int ret = xmlTextReaderRead(reader.get());
-    while (ret == 1 && xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+    while (ret == 1 && xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) {
+        // Entity declarations precede the root element: nothing has been expanded yet.
+        if (DeclaresEntities(reader.get()))
+            throw EXmlError(Format("Ошибка разбора XML \"%s\": объявления сущностей не допускаются", {FFileName}));
         ret = xmlTextReaderRead(reader.get());
+    }
     if (ret < 0 || (ret == 0 && !errors.Message.empty()))
         fail();
     if (ret == 0)
         return;
-    // Entity declarations precede the root element: nothing has been expanded yet.
-    if (DeclaresEntities(reader.get()))
-        throw EXmlError(Format("Ошибка разбора XML \"%s\": объявления сущностей не допускаются", {FFileName}));
     const char* rootName = reinterpret_cast<const char*>(xmlTextReaderConstName(reader.get()));
     bool isCollection = rootName && std::string_view(rootName) == "gml:FeatureCollection";
 
