@@ -37,7 +37,7 @@ std::string TZemisAPIHelper::ToLocalId(const std::string& anId) const
     if (anId.size() < 39)
         RaiseBadId(anId);
     std::string space = anId.substr(0, 38);
-    int64_t number = StrToInt64(anId.substr(38));
+    int64_t number = DecimalStrToInt64(anId.substr(38)); // the object number is decimal
     return FApp->ActiveDb()->GlobalIDToLocalID(space, number);
 }
 

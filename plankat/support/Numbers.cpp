@@ -96,6 +96,14 @@ int DecimalStrToInt(std::string_view s)
     return v;
 }
 
+int64_t DecimalStrToInt64(std::string_view s)
+{
+    int64_t v;
+    if (!TryDecimalStrToInt(s, v))
+        throw NotAnInteger(s);
+    return v;
+}
+
 bool TryStrToInt(std::string_view s, int& aValue) { return ParseIntNarrow(s, true, aValue); }
 
 int64_t StrToInt64(std::string_view s)

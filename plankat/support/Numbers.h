@@ -18,6 +18,7 @@ int StrToInt(std::string_view aText);
 bool TryDecimalStrToInt(std::string_view aText, int64_t& aValue);
 bool TryDecimalStrToInt(std::string_view aText, int& aValue);
 int DecimalStrToInt(std::string_view aText);
+int64_t DecimalStrToInt64(std::string_view aText);
 bool TryHexToInt(std::string_view aText, int64_t& aValue);
 
 // Floating-point text with "." or "," as decimal separator, optional exponent; blanks around trimmed.

@@ -82,7 +82,9 @@ TEST_F(APIHelperTest, IdentifierConversions)
     EXPECT_EQ(ErrorOf([&] { Helper.ToLocalId(std::string(20, 'A')); }),
               "Ошибочный идентификатор объекта \"AAAAAAAAAAAAAAAAAAAA\"");
     EXPECT_EQ(ErrorOf([&] { Helper.ToGlobalId("ABC"); }), "Ошибочный идентификатор объекта \"ABC\"");
-    EXPECT_EQ(ErrorOf([&] { Helper.ToLocalId(global.substr(0, 38) + "12x"); }), "'12x' is not a valid integer value");
+    for (const char* number : {"12x", "$1F", "0x10"})
+        EXPECT_EQ(ErrorOf([&] { Helper.ToLocalId(global.substr(0, 38) + number); }),
+                  "'" + std::string(number) + "' is not a valid integer value");
 }
 
 TEST_F(APIHelperTest, AdminRightOfTheCreatingUser)
