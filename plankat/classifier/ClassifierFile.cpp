@@ -2,6 +2,7 @@
 
 #include "plankat/classifier/MetaRefBooks.h"
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
 #include "plankat/classifier/resources/Resources.h"
 #include "plankat/support/Text.h"
 #include "plankat/support/ZipReader.h"
@@ -89,11 +90,6 @@ private:
     TMemoryBuf FBuf;
 };
 
-EInOutError CannotOpen(const std::string& aPath)
-{
-    return EInOutError(Format("Не удалось открыть файл \"%s\"", {aPath}));
-}
-
 EInOutError ArchiveTooLarge(const TPackageLimits& aLimits)
 {
     return EInOutError(Format("Архив пакета больше допустимого размера (%d байт)", {(long long)aLimits.MaxPackageSize}));
@@ -107,7 +103,7 @@ std::unique_ptr<std::ifstream> OpenRegularFile(const std::string& aPath, uint64_
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return nullptr;
-        throw CannotOpen(aPath);
+        throw CannotOpenFile(aPath);
     }
     struct stat st {};
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -119,7 +115,7 @@ std::unique_ptr<std::ifstream> OpenRegularFile(const std::string& aPath, uint64_
     if (!regular)
         throw EInOutError(Format("\"%s\" не является обычным файлом", {aPath}));
     if (!*stream)
-        throw CannotOpen(aPath);
+        throw CannotOpenFile(aPath);
     aSize = uint64_t(st.st_size);
     return stream;
 }
@@ -179,7 +175,7 @@ std::unique_ptr<TClassifierFile> TClassifierFile::OpenFromFile(const std::string
     uint64_t size = 0;
     auto stream = OpenRegularFile(path.string(), size);
     if (!stream)
-        throw CannotOpen(path.string());
+        throw CannotOpenFile(path.string());
     if (size > aLimits.MaxPackageSize)
         throw ArchiveTooLarge(aLimits);
     std::istream* raw = stream.get();

@@ -1,6 +1,7 @@
 #include "plankat/classifier/MetaObjectStorage.h"
 
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
 
 #include <fstream>
@@ -14,7 +15,7 @@ std::ifstream OpenRead(const std::string& aFileName)
 {
     std::ifstream in(aFileName, std::ios::binary);
     if (!in)
-        throw EInOutError(Format("Не удалось открыть файл \"%s\"", {aFileName}));
+        throw CannotOpenFile(aFileName);
     return in;
 }
 

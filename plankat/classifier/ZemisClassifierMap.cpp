@@ -2,6 +2,7 @@
 
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
 #include "plankat/support/XmlDocument.h"
 
@@ -57,7 +58,7 @@ void TZemisClassifierMap::LoadFromFile(const std::string& aFileName)
     Clear();
     std::ifstream in(aFileName, std::ios::binary);
     if (!in)
-        throw EInOutError(Format("Не удалось открыть файл \"%s\"", {aFileName}));
+        throw CannotOpenFile(aFileName);
     LoadFromStream(in);
 }
 
@@ -97,21 +98,7 @@ void TZemisClassifierMap::SaveToStream(std::ostream& aStream) const
 void TZemisClassifierMap::SaveToFile(const std::string& aFileName) const
 {
     // Build the whole text first: a failure must not leave a truncated file behind.
-    std::string text = SaveToText();
-    std::string temp = aFileName + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), std::streamsize(text.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw EInOutError(Format("Не удалось записать файл \"%s\"", {aFileName}));
-        }
-    }
-    if (std::rename(temp.c_str(), aFileName.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw EInOutError(Format("Не удалось записать файл \"%s\"", {aFileName}));
-    }
+    WriteFileReplacing(aFileName, SaveToText());
 }
 
 void TZemisClassifierMap::RegisterLink(TZemisMetaObjectLinkPtr aLink)

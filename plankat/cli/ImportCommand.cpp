@@ -10,6 +10,7 @@
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/host/ZemisHostEntry.h"
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
 
 #include <unistd.h>
 
@@ -74,7 +75,7 @@ TCoordSpace ReadAffine(const std::string& aPath)
 {
     std::ifstream in(aPath);
     if (!in)
-        throw EInOutError("Не удалось открыть файл \"" + aPath + "\"");
+        throw CannotOpenFile(aPath);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);

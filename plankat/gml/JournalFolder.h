@@ -11,8 +11,4 @@ std::string GmlJournalFolder(const std::string& aName);
 // The local time now in a strftime form ("%d_%m_%Y %H_%M_%S").
 std::string LocalTimeText(const char* aFormat);
 
-// Replaces the file's content with the text (written beside it, then renamed over it); raises
-// EInOutError on failure.
-void WriteJournalFile(const std::string& aPath, const std::string& aText);
-
 } // namespace Plankat

@@ -5,6 +5,7 @@
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
 #include "plankat/support/XmlDocument.h"
 
@@ -98,7 +99,7 @@ void TZemisClassifierStyleBuilder::CreatePointStyles(TClassifier& aClassifier, c
 {
     std::ifstream in(aFileName, std::ios::binary);
     if (!in)
-        throw EInOutError(Format("Не удалось открыть файл \"%s\"", {aFileName}));
+        throw CannotOpenFile(aFileName);
     TXmlDocument doc = TXmlDocument::Parse(ReadWholeStream(in), fs::path(aFileName).filename().string());
     if (!doc.Root())
         return;

@@ -88,39 +88,24 @@ bool TryDecimalStrToInt(std::string_view s, int64_t& aValue) { return ParseInt(s
 
 bool TryDecimalStrToInt(std::string_view s, int& aValue) { return ParseIntNarrow(s, false, aValue); }
 
-int DecimalStrToInt(std::string_view s)
+// The value of a Try parser, or its EConvertError.
+template <class T> T OrNotAnInteger(std::string_view s, bool (*aTry)(std::string_view, T&))
 {
-    int v;
-    if (!TryDecimalStrToInt(s, v))
-        throw NotAnInteger(s);
-    return v;
-}
-
-int64_t DecimalStrToInt64(std::string_view s)
-{
-    int64_t v;
-    if (!TryDecimalStrToInt(s, v))
+    T v;
+    if (!aTry(s, v))
         throw NotAnInteger(s);
     return v;
 }
 
 bool TryStrToInt(std::string_view s, int& aValue) { return ParseIntNarrow(s, true, aValue); }
 
-int64_t StrToInt64(std::string_view s)
-{
-    int64_t v;
-    if (!TryStrToInt(s, v))
-        throw NotAnInteger(s);
-    return v;
-}
+int DecimalStrToInt(std::string_view s) { return OrNotAnInteger<int>(s, TryDecimalStrToInt); }
 
-int StrToInt(std::string_view s)
-{
-    int v;
-    if (!TryStrToInt(s, v))
-        throw NotAnInteger(s);
-    return v;
-}
+int64_t DecimalStrToInt64(std::string_view s) { return OrNotAnInteger<int64_t>(s, TryDecimalStrToInt); }
+
+int64_t StrToInt64(std::string_view s) { return OrNotAnInteger<int64_t>(s, TryStrToInt); }
+
+int StrToInt(std::string_view s) { return OrNotAnInteger<int>(s, TryStrToInt); }
 
 bool TryStrToFloat(std::string_view aText, double& aValue)
 {

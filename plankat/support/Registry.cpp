@@ -1,6 +1,7 @@
 #include "plankat/support/Registry.h"
 
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
 #include "plankat/support/XmlDocument.h"
 
@@ -290,14 +291,7 @@ std::string DefaultRegistryFile()
 {
     if (const char* env = std::getenv("ZEMIS_REGISTRY"); env && *env)
         return env;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    return base + "/zemis/registry.xml";
+    return UserBaseFolder("XDG_CONFIG_HOME", ".config") + "/zemis/registry.xml";
 }
 
 // --- TRegistryKeys ---

@@ -2,6 +2,7 @@
 
 #include "plankat/gml/JournalFolder.h"
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
 
 #include <filesystem>
@@ -28,7 +29,7 @@ TGmlImportRun::TGmlImportRun(const TZemisAPIHelper* aHelper, const TMetaClasses&
 void TGmlImportRun::AddErrorEntry(const std::string& aPath, const std::string& aText)
 {
     FErrors += Format("%s\t%s\t%s\r\n", {LocalTimeText(cEntryTime), aPath, aText});
-    WriteJournalFile(FErrorsLogFileName, FErrors);
+    WriteFileReplacing(FErrorsLogFileName, FErrors);
 }
 
 void TGmlImportRun::WriteLog() const
@@ -36,7 +37,7 @@ void TGmlImportRun::WriteLog() const
     std::string text;
     for (const std::string& line : FLog)
         text += line + "\r\n";
-    WriteJournalFile(FLogFileName, text);
+    WriteFileReplacing(FLogFileName, text);
 }
 
 void TGmlImportRun::Run(const std::vector<std::string>& aFiles)
