@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using namespace Plankat;
 using namespace GmlTest;
 
@@ -170,6 +172,30 @@ TEST_F(ImporterTest, GeometryOfEachKind)
     FHelper.ActiveDb()->MapObjects()->GetObject(ids[2])->Shapes()->Item(0)->Contour()->Item(0)->GetVertex(0, x, y, c);
     EXPECT_EQ(x, 7.0);
     EXPECT_EQ(y, 8.0);
+}
+
+TEST_F(ImporterTest, FeatureTakesTheStyleOfItsGeometry)
+{
+    Build();
+    // As the programs start: the link table read back and bound, so a class of points and areas
+    // carries the last of its style entries (the area style) as its own link.
+    std::stringstream table;
+    FStorage->FClassifierMap->SaveToStream(table);
+    FStorage->FClassifierMap->LoadFromStream(table);
+    FStorage->FClassifierMap->LinkClassifierWithZemis();
+    std::string code = Code("Education");
+    std::string body = Member("Education", "<CLASSID>" + code + "</CLASSID>" + PointMember("1", "2")) +
+                       Member("Education", "<CLASSID>" + code + "</CLASSID>" + MultiPolygon(cSquare));
+    ASSERT_EQ(Import(body), "");
+    auto ids = ObjectIds("Education");
+    ASSERT_EQ(ids.size(), 2u);
+    auto db = FHelper.ActiveDb();
+    auto limits = [&](const std::string& anId) {
+        auto style = db->StyleFromID(db->MapObjects()->GetObject(anId)->Shapes()->Item(0)->StyleID());
+        return std::make_pair(style->MinPoints(), style->MaxPoints());
+    };
+    EXPECT_EQ(limits(ids[0]), std::make_pair(1, 1)) << "a point feature goes to the point style";
+    EXPECT_EQ(limits(ids[1]).first, 3) << "an area feature goes to the area style";
 }
 
 TEST_F(ImporterTest, SkippedFeaturesAndFieldErrorsAreReported)

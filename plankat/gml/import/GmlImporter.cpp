@@ -51,24 +51,28 @@ std::string TGmlImporter::StyleIdOfCode(const std::string& aCode, TGmlGeometryTy
     std::string id;
     if (it != FStyleClassByCode.end()) {
         const TMetaClass& metaClass = *it->second;
-        if (metaClass.FZemisLink->FObjectType == zotStyle) {
-            id = metaClass.FZemisLink->FId;
-        } else {
-            // The build links a class to its styles through its style classes: the one of the
-            // feature's geometry, else the class's main style, else its only one.
-            TClassifierGeometryType wanted = aKind == TGmlGeometryType::gtPoint       ? gtPoint
-                                             : aKind == TGmlGeometryType::gtLineString ? gtLine
-                                                                                       : gtArea;
-            const TMetaClass* chosen = nullptr;
-            for (TClassifierGeometryType type : {wanted, gtNone})
-                for (const auto& styleClass : metaClass.FStyleClasses)
-                    if (!chosen && styleClass->BaseGeometryType() == type)
-                        chosen = styleClass.get();
-            if (!chosen && !metaClass.FStyleClasses.Empty())
-                chosen = metaClass.FStyleClasses[0].get();
-            if (chosen && !IsNull(chosen->FZemisLink))
-                id = chosen->FZemisLink->FId;
-        }
+        // The style class of the feature's geometry first: a class of several geometries has one
+        // style per geometry, and its own link holds only the last of them (a point feature would
+        // land in the area style). Then the class's own style, then its style of any geometry,
+        // else its only one.
+        TClassifierGeometryType wanted = aKind == TGmlGeometryType::gtPoint       ? gtPoint
+                                         : aKind == TGmlGeometryType::gtLineString ? gtLine
+                                                                                   : gtArea;
+        auto styleClassOf = [&](TClassifierGeometryType aType) -> const TMetaClass* {
+            for (const auto& styleClass : metaClass.FStyleClasses)
+                if (styleClass->BaseGeometryType() == aType && !IsNull(styleClass->FZemisLink))
+                    return styleClass.get();
+            return nullptr;
+        };
+        const TMetaClass* chosen = styleClassOf(wanted);
+        if (!chosen && metaClass.FZemisLink->FObjectType == zotStyle)
+            chosen = &metaClass;
+        if (!chosen)
+            chosen = styleClassOf(gtNone);
+        if (!chosen && !metaClass.FStyleClasses.Empty())
+            chosen = metaClass.FStyleClasses[0].get();
+        if (chosen && !IsNull(chosen->FZemisLink))
+            id = chosen->FZemisLink->FId;
     }
     if (id.empty())
         throw Exception(Format("Не найден стиль по ClassId = \"%s\"", {aCode}));

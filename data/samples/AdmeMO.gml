@@ -1,0 +1,55 @@
+<?xml version="1.0" encoding="utf-8"?>
+<gml:FeatureCollection xmlns="http://fgistp" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:gml="http://www.opengis.net/gml" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+	<gml:boundedBy>
+		<gml:Box>
+			<gml:coord>
+				<gml:X>
+					409620.00000000
+				</gml:X>
+				<gml:Y>
+					6169700.00000000
+				</gml:Y>
+			</gml:coord>
+			<gml:coord>
+				<gml:X>
+					413620.00000000
+				</gml:X>
+				<gml:Y>
+					6172820.00000000
+				</gml:Y>
+			</gml:coord>
+		</gml:Box>
+	</gml:boundedBy>
+	<gml:featureMember>
+		<AdmeMO>
+			<GLOBALID>
+				AF7644C2-62BD-515B-AE87-5B61BAF14247
+			</GLOBALID>
+			<CLASSID>
+				601020301
+			</CLASSID>
+			<NAME>
+				Лесногорский муниципальный район
+			</NAME>
+			<OKTMO>
+				99630000
+			</OKTMO>
+			<STATUS_ADM>
+				1
+			</STATUS_ADM>
+			<gml:MultiPolygon>
+				<gml:polygonMember>
+					<gml:Polygon>
+						<gml:outerBoundaryIs>
+							<gml:LinearRing>
+								<gml:coordinates>
+									409700.00000000,6169750.00000000 413550.00000000,6169700.00000000 413620.00000000,6172660.00000000 411600.00000000,6172820.00000000 409620.00000000,6172600.00000000 409700.00000000,6169750.00000000
+								</gml:coordinates>
+							</gml:LinearRing>
+						</gml:outerBoundaryIs>
+					</gml:Polygon>
+				</gml:polygonMember>
+			</gml:MultiPolygon>
+		</AdmeMO>
+	</gml:featureMember>
+</gml:FeatureCollection>

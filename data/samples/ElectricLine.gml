@@ -1,0 +1,79 @@
+<?xml version="1.0" encoding="utf-8"?>
+<gml:FeatureCollection xmlns="http://fgistp" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:gml="http://www.opengis.net/gml" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+	<gml:boundedBy>
+		<gml:Box>
+			<gml:coord>
+				<gml:X>
+					409700.00000000
+				</gml:X>
+				<gml:Y>
+					6169970.00000000
+				</gml:Y>
+			</gml:coord>
+			<gml:coord>
+				<gml:X>
+					413230.00000000
+				</gml:X>
+				<gml:Y>
+					6172100.00000000
+				</gml:Y>
+			</gml:coord>
+		</gml:Box>
+	</gml:boundedBy>
+	<gml:featureMember>
+		<ElectricLine>
+			<GLOBALID>
+				C607A5DB-1975-5456-B267-44F24EC94878
+			</GLOBALID>
+			<CLASSID>
+				602040311
+			</CLASSID>
+			<NAME>
+				ВЛ 110 кВ Лесногорская
+			</NAME>
+			<STATUS>
+				1
+			</STATUS>
+			<REG_STATUS>
+				2
+			</REG_STATUS>
+			<gml:MultiLineString>
+				<gml:lineStringMember>
+					<gml:LineString>
+						<gml:coordinates>
+							409700.00000000,6172100.00000000 410800.00000000,6171650.00000000 412370.00000000,6170430.00000000
+						</gml:coordinates>
+					</gml:LineString>
+				</gml:lineStringMember>
+			</gml:MultiLineString>
+		</ElectricLine>
+	</gml:featureMember>
+	<gml:featureMember>
+		<ElectricLine>
+			<GLOBALID>
+				6D95ED6D-2B57-51C2-8635-666C4613D09E
+			</GLOBALID>
+			<CLASSID>
+				602040315
+			</CLASSID>
+			<NAME>
+				ВЛ 10 кВ промзона
+			</NAME>
+			<STATUS>
+				2
+			</STATUS>
+			<REG_STATUS>
+				5
+			</REG_STATUS>
+			<gml:MultiLineString>
+				<gml:lineStringMember>
+					<gml:LineString>
+						<gml:coordinates>
+							412370.00000000,6169970.00000000 413230.00000000,6169970.00000000 413230.00000000,6170430.00000000 412370.00000000,6170430.00000000 412370.00000000,6169970.00000000
+						</gml:coordinates>
+					</gml:LineString>
+				</gml:lineStringMember>
+			</gml:MultiLineString>
+		</ElectricLine>
+	</gml:featureMember>
+</gml:FeatureCollection>

@@ -1,0 +1,114 @@
+<?xml version="1.0" encoding="utf-8"?>
+<gml:FeatureCollection xmlns="http://fgistp" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:gml="http://www.opengis.net/gml" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+	<gml:boundedBy>
+		<gml:Box>
+			<gml:coord>
+				<gml:X>
+					409700.00000000
+				</gml:X>
+				<gml:Y>
+					6169710.00000000
+				</gml:Y>
+			</gml:coord>
+			<gml:coord>
+				<gml:X>
+					413580.00000000
+				</gml:X>
+				<gml:Y>
+					6171320.00000000
+				</gml:Y>
+			</gml:coord>
+		</gml:Box>
+	</gml:boundedBy>
+	<gml:featureMember>
+		<Road>
+			<GLOBALID>
+				3709AFFA-2CAB-5181-9CC4-48EBE9CC1D19
+			</GLOBALID>
+			<CLASSID>
+				602030302
+			</CLASSID>
+			<NAME>
+				автодорога Лесногорск — Озёрный
+			</NAME>
+			<STATUS>
+				1
+			</STATUS>
+			<REG_STATUS>
+				2
+			</REG_STATUS>
+			<gml:MultiLineString>
+				<gml:lineStringMember>
+					<gml:LineString>
+						<gml:coordinates>
+							409700.00000000,6171200.00000000 409880.00000000,6171210.00000000 410000.00000000,6171200.00000000
+						</gml:coordinates>
+					</gml:LineString>
+				</gml:lineStringMember>
+				<gml:lineStringMember>
+					<gml:LineString>
+						<gml:coordinates>
+							413200.00000000,6171200.00000000 413580.00000000,6171320.00000000
+						</gml:coordinates>
+					</gml:LineString>
+				</gml:lineStringMember>
+			</gml:MultiLineString>
+		</Road>
+	</gml:featureMember>
+	<gml:featureMember>
+		<Road>
+			<GLOBALID>
+				41FCCDFE-646C-5774-B2EA-5F30FBCFAF75
+			</GLOBALID>
+			<CLASSID>
+				602030303
+			</CLASSID>
+			<NAME>
+				подъезд к станции
+			</NAME>
+			<STATUS>
+				3
+			</STATUS>
+			<REG_STATUS>
+				5
+			</REG_STATUS>
+			<gml:MultiLineString>
+				<gml:lineStringMember>
+					<gml:LineString>
+						<gml:coordinates>
+							411600.00000000,6170000.00000000 411580.00000000,6169850.00000000 411500.00000000,6169710.00000000
+						</gml:coordinates>
+					</gml:LineString>
+				</gml:lineStringMember>
+			</gml:MultiLineString>
+		</Road>
+	</gml:featureMember>
+	<gml:featureMember>
+		<Road>
+			<GLOBALID>
+				E8FFEF30-ED51-5553-86E8-87995907434E
+			</GLOBALID>
+			<CLASSID>
+				602030302
+			</CLASSID>
+			<NAME>
+				южный обход Лесногорска
+			</NAME>
+			<STATUS>
+				2
+			</STATUS>
+			<REG_STATUS>
+				2
+			</REG_STATUS>
+			<gml:MultiLineString>
+				<gml:lineStringMember>
+					<gml:LineString>
+						<gml:coordinates>
+							409800.00000000,6169850.00000000 411600.00000000,6169780.00000000 413500.00000000,6169850.00000000
+						</gml:coordinates>
+					</gml:LineString>
+				</gml:lineStringMember>
+			</gml:MultiLineString>
+		</Road>
+	</gml:featureMember>
+</gml:FeatureCollection>
