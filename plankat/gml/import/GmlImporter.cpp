@@ -126,9 +126,11 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
         shapes->Clear();
         return shapes->Insert(-1, aStyleId)->Contour();
     };
-    auto addList = [&](IZemisContour& aContour, const TCoordinateList& aList) {
+    // A ring whose last point repeats its first is stored closed without the repeat; a line keeps
+    // every point and stays open, so a loop drawn as a line stays a line.
+    auto addList = [&](IZemisContour& aContour, const TCoordinateList& aList, bool aRing) {
         ZPtr<IZemisContourPart> part = aContour.Insert(-1);
-        bool closed = aList.IsClosed();
+        bool closed = aRing && aList.IsClosed();
         size_t count = aList.Items.size() - (closed ? 1 : 0);
         for (size_t i = 0; i < count; ++i) {
             TDPoint p = Transformed(aList.Items[i].X, aList.Items[i].Y);
@@ -141,16 +143,16 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
         !polygons.empty()) {
         ZPtr<IZemisContour> contour = newContour();
         for (const TPolygon& polygon : polygons) {
-            addList(*contour, polygon.OuterBoundaryIs.Coordinates);
+            addList(*contour, polygon.OuterBoundaryIs.Coordinates, true);
             for (const TLinearRing& inner : polygon.InnerBoundaries)
-                addList(*contour, inner.Coordinates);
+                addList(*contour, inner.Coordinates, true);
         }
     }
     const auto& lines = aMember.MultiLineString.LineStringMembers;
     if (Contains(kinds, TGmlGeometryType::gtLineString) && !lines.empty()) {
         ZPtr<IZemisContour> contour = newContour();
         for (const TLineString& line : lines)
-            addList(*contour, line.Coordinates);
+            addList(*contour, line.Coordinates, false);
     }
     const auto& points = aMember.MultiPoint.PointMembers;
     if (Contains(kinds, TGmlGeometryType::gtPoint) && !points.empty()) {
