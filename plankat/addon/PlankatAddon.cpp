@@ -18,7 +18,6 @@ namespace {
 const char* const cAddonTitle = "Планкат";
 constexpr int32_t cAddonOptions = 12;
 constexpr int32_t cAddonSDKVersion = 260;
-const char* const cDatabaseConfigurationProperty = "Zemis.Database\\Configuration";
 const char* const cDefaultClassifier = "DEFAULT_CLASSIFIER";
 
 // A file in the folder of the module's library.

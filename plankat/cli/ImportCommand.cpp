@@ -2,10 +2,13 @@
 
 #include "CliOptions.h"
 #include "PackageInput.h"
+#include "TransformationInput.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/crs/CoordinateSystemCatalog.h"
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/geometry/TransformData.h"
+#include "plankat/gml/TransformationSetup.h"
 #include "plankat/gml/import/GmlImportRun.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/host/ZemisHostEntry.h"
@@ -16,7 +19,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -27,12 +29,15 @@ using namespace Plankat;
 namespace {
 
 const char* const cUsage =
-    "plankat import --db FILE [--update] [--affine FILE] [--package ZIP|FOLDER] [--links FILE] FILE.gml...";
+    "plankat import --db FILE [--update] [--affine FILE | --source-cs \"FORMAT:PARAMS\"] [--package ZIP|FOLDER]\n"
+    "               [--links FILE] FILE.gml...";
 const char* const cHelp =
     "Imports the GML files one after the other: each feature becomes a map object of the layer and\n"
     "style its class code is linked to. --update updates the object of the layer that already has the\n"
     "feature's GLOBALID instead of adding one. --affine FILE applies the affine transformation of the\n"
-    "file (one \"kind(value)\" item per line) to every coordinate. --links FILE is the link table the\n"
+    "file (one \"kind(value)\" item per line) to every coordinate; --source-cs \"FORMAT:PARAMS\" names the\n"
+    "coordinate system of the files (\"EPSG:4326\", \"PROJ4:+proj=...\", \"WKT:...\") and converts every coordinate into\n"
+    "the database's system (zemis db set-cs). --links FILE is the link table the\n"
     "database was built with (plankat build --links FILE). A file that fails is written to the error\n"
     "journal and the next one follows; Ctrl+C stops after the current feature, keeping what was\n"
     "committed (every 500 features). Journals: $XDG_DATA_HOME/ImportGml.\n"
@@ -46,7 +51,7 @@ extern "C" void RequestStop(int) { gStop = true; }
 constexpr int cStoppedExitCode = 130;
 
 struct TImportOptions {
-    std::string Db, Affine, Package, Links;
+    std::string Db, Affine, SourceCs, Package, Links;
     bool Update = false;
     bool Help = false;
     std::vector<std::string> Files;
@@ -54,11 +59,14 @@ struct TImportOptions {
 
 TImportOptions ParseImportOptions(const std::vector<std::string>& anArgs)
 {
-    TOptions options = ParseOptions(anArgs, {"--db", "--affine", "--package", "--links"}, {"--update"});
+    TOptions options = ParseOptions(anArgs, {"--db", "--affine", "--source-cs", "--package", "--links"}, {"--update"});
     TImportOptions r;
     r.Help = options.Help;
     r.Db = Value(options, "--db");
     r.Affine = Value(options, "--affine");
+    r.SourceCs = Value(options, "--source-cs");
+    if (!r.Affine.empty() && !r.SourceCs.empty())
+        throw TUsageError("--affine and --source-cs exclude each other");
     r.Package = Value(options, "--package");
     r.Links = Value(options, "--links");
     r.Update = options.Flags.count("--update") > 0;
@@ -70,28 +78,19 @@ TImportOptions ParseImportOptions(const std::vector<std::string>& anArgs)
     return r;
 }
 
-// The matrix of an affine transformation file: one "kind(value)" item per line.
-TCoordSpace ReadAffine(const std::string& aPath)
-{
-    std::ifstream in(aPath);
-    if (!in)
-        throw CannotOpenFile(aPath);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    TTransformData data;
-    data.LoadFromStrings(lines);
-    TCoordSpace space;
-    data.AddToCoordSpace(space);
-    return space;
-}
-
 int Import(const TImportOptions& anOptions)
 {
     TCommonTransformation transformation;
-    if (!anOptions.Affine.empty()) {
+    std::unique_ptr<TCoordinateSystemCatalog> catalog; // the transformer's systems live in it
+    if (!anOptions.Affine.empty())
         transformation.Initialize(ReadAffine(anOptions.Affine), nullptr);
+    if (!anOptions.SourceCs.empty()) {
+        TCoordinateReferenceDef source = ParseCoordinateSystemOption("--source-cs", anOptions.SourceCs);
+        catalog = ProgramCatalog();
+        BuildImportTransformation(tmCoordinateSystem, TTransformData(), *catalog, source,
+                                  DatabaseCoordinateSystem(anOptions.Db), transformation);
     }
+    bool transformed = !anOptions.Affine.empty() || !anOptions.SourceCs.empty();
     TZemisAPIHelper helper;
     helper.LinkWithZemis(OpenZemisDatabase(anOptions.Db, false));
     int code = 0;
@@ -103,7 +102,7 @@ int Import(const TImportOptions& anOptions)
             BindLinkTable(storage, anOptions.Links);
         TImportSettings settings;
         settings.UpdateExistsObjects = anOptions.Update;
-        settings.Transformer = anOptions.Affine.empty() ? nullptr : &transformation;
+        settings.Transformer = transformed ? &transformation : nullptr;
         TGmlImportRun run(&helper, storage.FClassifier->FClassses, settings);
 
         bool terminal = ::isatty(STDERR_FILENO);

@@ -11,6 +11,9 @@
 
 namespace Plankat {
 
+const char* const cDatabaseConfigurationProperty = "Zemis.Database\\Configuration";
+
+
 namespace {
 
 // The attribute's value when the element has it.

@@ -32,6 +32,9 @@ private:
     std::string FGeneralizationParameters;
 };
 
+// The name of the database property that holds the configuration document.
+extern const char* const cDatabaseConfigurationProperty;
+
 // The database system for a stored configuration: the local description when there is none or it
 // does not load.
 TCoordinateReferenceDef DatabaseCoordinateReferenceFromBytes(const std::string* aBytes);

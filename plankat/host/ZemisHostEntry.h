@@ -13,4 +13,8 @@ namespace Plankat {
 // stay exactly as they were and every write fails.
 ZPtr<IZemisApplication> OpenZemisDatabase(const std::string& aPath, bool aReadOnly);
 
+// A property of the database file (bytes by name, as the host hands them to add-ons), read without
+// changing the file; false when the database has no such property.
+bool ReadZemisDatabaseProperty(const std::string& aPath, const std::string& aName, std::string& aBytes);
+
 } // namespace Plankat

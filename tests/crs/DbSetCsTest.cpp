@@ -26,12 +26,12 @@ struct SetCs : ::testing::Test {
     const std::string* Stored()
     {
         auto host = Zemis::TZemisHost::Open(Path);
-        Found = host->GetDatabaseProperty(Zemis::cDatabaseConfigurationProperty, Bytes);
+        Found = host->GetDatabaseProperty(Plankat::cDatabaseConfigurationProperty, Bytes);
         return Found ? &Bytes : nullptr;
     }
     void Store(const std::string& aBytes)
     {
-        Zemis::TZemisHost::Open(Path)->SetDatabaseProperty(Zemis::cDatabaseConfigurationProperty, aBytes);
+        Zemis::TZemisHost::Open(Path)->SetDatabaseProperty(Plankat::cDatabaseConfigurationProperty, aBytes);
     }
     // The message of the refusal, "" when the command stored the system.
     std::string SetCsError(std::vector<std::string> anArgs)
@@ -73,7 +73,7 @@ TEST_F(SetCs, ReplacesOnlyTheReference)
 {
     {
         auto host = Zemis::TZemisHost::Open(Path);
-        host->SetDatabaseProperty(Zemis::cDatabaseConfigurationProperty,
+        host->SetDatabaseProperty(Plankat::cDatabaseConfigurationProperty,
                                   "<Configuration><GeneralizationParameters>keep</GeneralizationParameters>"
                                   "<DatabaseCoordinateReference caption=\"old\"><Definition format=\"EPSG\">4326</Definition>"
                                   "</DatabaseCoordinateReference></Configuration>");
@@ -184,5 +184,5 @@ TEST_F(SetCs, TakesTheFileNameLiterally)
     EXPECT_EQ(error, "");
     EXPECT_EQ(Stored(), nullptr);
     std::string bytes;
-    EXPECT_TRUE(Zemis::TZemisHost::Open(literal)->GetDatabaseProperty(Zemis::cDatabaseConfigurationProperty, bytes));
+    EXPECT_TRUE(Zemis::TZemisHost::Open(literal)->GetDatabaseProperty(Plankat::cDatabaseConfigurationProperty, bytes));
 }

@@ -1,6 +1,7 @@
 // `plankat import` run as a program on a database made by `zemis db create` and `plankat build`.
 #include "addon/ProgramRun.h"
 #include "gml/GmlTestFiles.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,40 @@ TEST_F(ImportCommand, ImportsUpdatesAndJournals)
         {"import --db d.zdb", "plankat import: name at least one GML file\n"},
         {"import --db d.zdb --fast a.gml", "plankat import: unknown option --fast\n"},
         {"import --db d.zdb --links", "plankat import: option --links needs a value\n"},
+        {"import --db d.zdb --affine m.txt --source-cs EPSG:4326 a.gml",
+         "plankat import: --affine and --source-cs exclude each other\n"},
+        {"import --db d.zdb --source-cs 4326 a.gml", "plankat import: --source-cs wants \"FORMAT:PARAMS\""},
     };
     for (const TUsage& u : usages) {
         EXPECT_EQ(Run("plankat", u.Args, out), 2) << u.Args;
         EXPECT_EQ(out.rfind(u.Message, 0), 0u) << out;
     }
+}
+
+TEST_F(ImportCommand, ConvertsFromTheSourceCoordinateSystem)
+{
+    std::string out;
+    ASSERT_EQ(Run("zemis", "db set-cs d.zdb --caption UTM --format EPSG --params 32637", out), 0) << out;
+    FFiles.Write("p.gml", Collection(Member("Education", "<CLASSID>602010101</CLASSID>" + PointMember("39", "55"))));
+    EXPECT_EQ(Run("plankat", "import --db d.zdb --links l.xml --source-cs 'PROJ4:+proj=bogus' p.gml", out), 1);
+    EXPECT_NE(out.find("plankat: "), std::string::npos) << out;
+    ASSERT_EQ(Run("plankat", "import --db d.zdb --links l.xml --source-cs EPSG:4326 p.gml", out), 0) << out;
+
+    ASSERT_EQ(Run("zemis", "db info d.zdb", out), 0) << out;
+    size_t at = out.find("[", out.find("Слой \"Объекты образования и науки\""));
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string layer = out.substr(at + 1, out.find(']', at) - at - 1);
+    auto host = Zemis::TZemisHost::Open((FFiles.Dir() / "d.zdb").string(), Zemis::TOpenMode::ReadOnly);
+    auto objects = host->Application()->ActiveDb()->MapObjects();
+    auto query = objects->QueryByLayers({layer});
+    ASSERT_FALSE(query->Eof()) << "the bad system stored nothing, the good one the point";
+    double x, y, c;
+    objects->GetObject(query->ObjectID())->Shapes()->Item(0)->Contour()->Item(0)->GetVertex(0, x, y, c);
+    // 39°E 55°N in UTM zone 37N (cs2cs gives 500000.00 6094791.42).
+    EXPECT_NEAR(x, 500000.0, 0.01);
+    EXPECT_NEAR(y, 6094791.42, 0.01);
+    query->MoveNext();
+    EXPECT_TRUE(query->Eof());
 }
 
 TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)

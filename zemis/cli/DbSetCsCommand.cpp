@@ -14,8 +14,6 @@ namespace Zemis {
 
 using namespace Plankat;
 
-const char* const cDatabaseConfigurationProperty = "Zemis.Database\\Configuration";
-
 namespace {
 
 const char* cForceHint = "\nЧтобы всё же записать систему координат, повторите команду с --force";

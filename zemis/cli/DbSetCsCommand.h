@@ -20,6 +20,4 @@ int RunDbSetCs(const std::vector<std::string>& anArgs);
 // координат>" when none is stored; followed by the reason when the stored configuration does not read).
 std::vector<std::string> DescribeDatabaseCoordinateSystem(TZemisHost& aHost);
 
-extern const char* const cDatabaseConfigurationProperty;
-
 } // namespace Zemis
