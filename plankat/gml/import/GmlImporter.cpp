@@ -184,6 +184,18 @@ void TGmlImporter::WriteSemantics(const TFeatureMember& aMember, IZemisMapObject
     }
 }
 
+const std::string& TGmlImporter::LayerOfStyle(const std::string& aStyleId)
+{
+    // Styles do not come or go during an import: the host is asked once per style.
+    auto known = FLayerOfStyle.find(aStyleId);
+    if (known != FLayerOfStyle.end())
+        return known->second;
+    ZPtr<IZemisDb> db = FHelper->ActiveDb();
+    if (!db->StyleExists(aStyleId))
+        throw Exception(Format("Не найден стиль Земис \"%s\"", {aStyleId}));
+    return FLayerOfStyle.emplace(aStyleId, db->StyleFromID(aStyleId)->Layer()->ID()).first->second;
+}
+
 void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
 {
     if (aMember.CLASSID.empty()) {
@@ -195,10 +207,7 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
         return;
     }
     std::string styleId = StyleIdOfCode(aMember.CLASSID, aMember.GetGeometryType());
-    ZPtr<IZemisDb> db = FHelper->ActiveDb();
-    if (!db->StyleExists(styleId))
-        throw Exception(Format("Не найден стиль Земис \"%s\"", {styleId}));
-    std::string layerId = db->StyleFromID(styleId)->Layer()->ID();
+    const std::string& layerId = LayerOfStyle(styleId);
 
     bool created = false;
     ZPtr<IZemisMapObject> object = FindOrAddObject(aMember, layerId, created);
@@ -213,6 +222,7 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
     if (anIndex > 0 && anIndex % cCommitEvery == 0) {
         Commit();
         if (anIndex % cDropCacheEvery == 0) {
+            ZPtr<IZemisDb> db = FHelper->ActiveDb();
             db->DropCache();
             FMapObjects = db->MapObjects();
         }

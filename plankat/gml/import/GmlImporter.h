@@ -48,6 +48,8 @@ private:
     };
 
     std::string StyleIdOfCode(const std::string& aCode, TGmlGeometryType aKind) const;
+    // The layer of a style; raises "Не найден стиль Земис" when the host has no such style.
+    const std::string& LayerOfStyle(const std::string& aStyleId);
     const TMetaClass* LayerClassOfName(std::string_view aName) const;
     ZPtr<IZemisMapObject> FindOrAddObject(const TFeatureMember& aMember, const std::string& aLayerId, bool& aCreated);
     void WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, const std::string& aStyleId);
@@ -61,6 +63,7 @@ private:
     // Last class in walk order per upper-cased code (with a style) and per upper-cased name (layer links).
     std::unordered_map<std::string, const TMetaClass*> FStyleClassByCode;
     std::unordered_map<std::string, const TMetaClass*> FLayerClassByName;
+    std::unordered_map<std::string, std::string> FLayerOfStyle; // style id -> its layer id
     // Per layer id, built at the first feature of the layer in a file.
     std::unordered_map<std::string, TLayerIndex> FLayerIndexes;
 };

@@ -40,7 +40,7 @@ template <class F> void ForEachChild(xmlNodePtr aNode, std::string_view aName, F
     if (!aNode)
         return;
     for (xmlNodePtr n = aNode->children; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && Gml::QualifiedName(n) == aName)
+        if (n->type == XML_ELEMENT_NODE && Gml::HasQualifiedName(n, aName))
             aHandler(n);
 }
 
@@ -56,12 +56,22 @@ std::string QualifiedName(xmlNodePtr aNode)
     return name;
 }
 
+bool HasQualifiedName(xmlNodePtr aNode, std::string_view aQualifiedName)
+{
+    std::string_view name = reinterpret_cast<const char*>(aNode->name);
+    if (!aNode->ns || !aNode->ns->prefix)
+        return name == aQualifiedName;
+    std::string_view prefix = reinterpret_cast<const char*>(aNode->ns->prefix);
+    return aQualifiedName.size() == prefix.size() + 1 + name.size() && aQualifiedName.starts_with(prefix) &&
+           aQualifiedName[prefix.size()] == ':' && aQualifiedName.ends_with(name);
+}
+
 xmlNodePtr FirstChild(xmlNodePtr aNode, std::string_view aQualifiedName)
 {
     if (!aNode)
         return nullptr;
     for (xmlNodePtr n = aNode->children; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && QualifiedName(n) == aQualifiedName)
+        if (n->type == XML_ELEMENT_NODE && HasQualifiedName(n, aQualifiedName))
             return n;
     return nullptr;
 }

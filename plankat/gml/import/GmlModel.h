@@ -105,6 +105,8 @@ struct TFeatureCollection {
 namespace Gml {
 // "prefix:name" of an element, or its bare name without a namespace prefix.
 std::string QualifiedName(xmlNodePtr aNode);
+// QualifiedName(aNode) == aQualifiedName, without building the name.
+bool HasQualifiedName(xmlNodePtr aNode, std::string_view aQualifiedName);
 // The first child element with that qualified name, or nullptr.
 xmlNodePtr FirstChild(xmlNodePtr aNode, std::string_view aQualifiedName);
 // The first child element (any name), or nullptr.
