@@ -127,6 +127,16 @@ TEST_F(ImportCommand, ConvertsFromTheSourceCoordinateSystem)
     EXPECT_TRUE(query->Eof());
 }
 
+TEST_F(ImportCommand, SampleDocumentsImportAndPassVerification)
+{
+    std::string out;
+    std::string samples = std::string(std::getenv("PLANKAT_SOURCE_DIR")) + "/data/samples/";
+    ASSERT_EQ(Run("plankat", "import --db d.zdb --links l.xml '" + samples + "'*.gml", out), 0) << out;
+    EXPECT_EQ(out.find("problem"), std::string::npos) << out;
+    ASSERT_EQ(Run("plankat", "check --db d.zdb --links l.xml", out), 0) << out;
+    EXPECT_NE(out.find("Проверено объектов: 101\nНайдено ошибочных: 0"), std::string::npos) << out;
+}
+
 TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)
 {
     const int count = 60000;
