@@ -145,10 +145,11 @@ TEST_F(ImporterTest, GeometryOfEachKind)
     std::string body =
         Member("Hydro", "<CLASSID>" + hydro + "</CLASSID>" + MultiPolygon(cSquare) + MultiLine("1,1 2,2 3,1")) +
         Member("Hydro", "<CLASSID>" + hydro + "</CLASSID>" + MultiPolygon(cSquare, "2,2 3,2 3,3 2,2")) +
-        Member("Hydro", "<CLASSID>" + hydro + "</CLASSID>" + PointMember("7", "8") + PointMember("9", "9"));
+        Member("Hydro", "<CLASSID>" + hydro + "</CLASSID>" + PointMember("7", "8") + PointMember("9", "9")) +
+        Member("Hydro", "<CLASSID>" + hydro + "</CLASSID>" + MultiLine("0,0 1,0 1,1 0,0"));
     ASSERT_EQ(Import(body), "");
     auto ids = ObjectIds("Hydro");
-    ASSERT_EQ(ids.size(), 3u);
+    ASSERT_EQ(ids.size(), 4u);
     struct TPart {
         int Vertices;
         bool Closed;
@@ -166,6 +167,7 @@ TEST_F(ImporterTest, GeometryOfEachKind)
     EXPECT_EQ(parts(ids[0]), (P{{3, false}})) << "polygon and line: the line remains";
     EXPECT_EQ(parts(ids[1]), (P{{4, true}, {3, true}})) << "a closed ring leaves out its repeated last point";
     EXPECT_EQ(parts(ids[2]), (P{{1, false}})) << "the first direct point member only";
+    EXPECT_EQ(parts(ids[3]), (P{{4, false}})) << "a line ending where it starts stays a line";
     double x, y, c;
     FHelper.ActiveDb()->MapObjects()->GetObject(ids[2])->Shapes()->Item(0)->Contour()->Item(0)->GetVertex(0, x, y, c);
     EXPECT_EQ(x, 7.0);

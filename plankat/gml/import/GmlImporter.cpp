@@ -51,24 +51,23 @@ std::string TGmlImporter::StyleIdOfCode(const std::string& aCode, TGmlGeometryTy
     std::string id;
     if (it != FStyleClassByCode.end()) {
         const TMetaClass& metaClass = *it->second;
-        if (metaClass.FZemisLink->FObjectType == zotStyle) {
+        // The build links a class to its styles through its style classes: the one of the feature's
+        // geometry, else the class's main style, else its first one. A link table read from a file
+        // also links the class itself to one of them, whatever the geometry: that link comes last.
+        TClassifierGeometryType wanted = aKind == TGmlGeometryType::gtPoint       ? gtPoint
+                                         : aKind == TGmlGeometryType::gtLineString ? gtLine
+                                                                                   : gtArea;
+        const TMetaClass* chosen = nullptr;
+        for (TClassifierGeometryType type : {wanted, gtNone})
+            for (const auto& styleClass : metaClass.FStyleClasses)
+                if (!chosen && styleClass->BaseGeometryType() == type)
+                    chosen = styleClass.get();
+        if (!chosen && !metaClass.FStyleClasses.Empty())
+            chosen = metaClass.FStyleClasses[0].get();
+        if (chosen && !IsNull(chosen->FZemisLink))
+            id = chosen->FZemisLink->FId;
+        else if (metaClass.FZemisLink->FObjectType == zotStyle)
             id = metaClass.FZemisLink->FId;
-        } else {
-            // The build links a class to its styles through its style classes: the one of the
-            // feature's geometry, else the class's main style, else its only one.
-            TClassifierGeometryType wanted = aKind == TGmlGeometryType::gtPoint       ? gtPoint
-                                             : aKind == TGmlGeometryType::gtLineString ? gtLine
-                                                                                       : gtArea;
-            const TMetaClass* chosen = nullptr;
-            for (TClassifierGeometryType type : {wanted, gtNone})
-                for (const auto& styleClass : metaClass.FStyleClasses)
-                    if (!chosen && styleClass->BaseGeometryType() == type)
-                        chosen = styleClass.get();
-            if (!chosen && !metaClass.FStyleClasses.Empty())
-                chosen = metaClass.FStyleClasses[0].get();
-            if (chosen && !IsNull(chosen->FZemisLink))
-                id = chosen->FZemisLink->FId;
-        }
     }
     if (id.empty())
         throw Exception(Format("Не найден стиль по ClassId = \"%s\"", {aCode}));
@@ -122,9 +121,11 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
         shapes->Clear();
         return shapes->Insert(-1, aStyleId)->Contour();
     };
-    auto addList = [&](IZemisContour& aContour, const TCoordinateList& aList) {
+    // A ring whose last point repeats its first becomes a closed part without the repeat; a line
+    // stays open with all its points, also when it ends where it starts (a loop kept as a line).
+    auto addList = [&](IZemisContour& aContour, const TCoordinateList& aList, bool aRing) {
         ZPtr<IZemisContourPart> part = aContour.Insert(-1);
-        bool closed = aList.IsClosed();
+        bool closed = aRing && aList.IsClosed();
         size_t count = aList.Items.size() - (closed ? 1 : 0);
         for (size_t i = 0; i < count; ++i) {
             TDPoint p = Transformed(aList.Items[i].X, aList.Items[i].Y);
@@ -137,16 +138,16 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
         !polygons.empty()) {
         ZPtr<IZemisContour> contour = newContour();
         for (const TPolygon& polygon : polygons) {
-            addList(*contour, polygon.OuterBoundaryIs.Coordinates);
+            addList(*contour, polygon.OuterBoundaryIs.Coordinates, true);
             for (const TLinearRing& inner : polygon.InnerBoundaries)
-                addList(*contour, inner.Coordinates);
+                addList(*contour, inner.Coordinates, true);
         }
     }
     const auto& lines = aMember.MultiLineString.LineStringMembers;
     if (Contains(kinds, TGmlGeometryType::gtLineString) && !lines.empty()) {
         ZPtr<IZemisContour> contour = newContour();
         for (const TLineString& line : lines)
-            addList(*contour, line.Coordinates);
+            addList(*contour, line.Coordinates, false);
     }
     const auto& points = aMember.MultiPoint.PointMembers;
     if (Contains(kinds, TGmlGeometryType::gtPoint) && !points.empty()) {
