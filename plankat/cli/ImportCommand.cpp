@@ -1,6 +1,7 @@
 #include "ImportCommand.h"
 
 #include "CliOptions.h"
+#include "CommandSession.h"
 #include "PackageInput.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -10,13 +11,11 @@
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/host/ZemisHostEntry.h"
 #include "plankat/support/Exceptions.h"
-#include "plankat/support/Files.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -70,27 +69,15 @@ TImportOptions ParseImportOptions(const std::vector<std::string>& anArgs)
     return r;
 }
 
-// The matrix of an affine transformation file: one "kind(value)" item per line.
-TCoordSpace ReadAffine(const std::string& aPath)
-{
-    std::ifstream in(aPath);
-    if (!in)
-        throw CannotOpenFile(aPath);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    TTransformData data;
-    data.LoadFromStrings(lines);
-    TCoordSpace space;
-    data.AddToCoordSpace(space);
-    return space;
-}
-
 int Import(const TImportOptions& anOptions)
 {
     TCommonTransformation transformation;
     if (!anOptions.Affine.empty()) {
-        transformation.Initialize(ReadAffine(anOptions.Affine), nullptr);
+        TTransformData data;
+        ReadTransformDataFile(anOptions.Affine, data);
+        TCoordSpace space;
+        data.AddToCoordSpace(space);
+        transformation.Initialize(space, nullptr);
     }
     TZemisAPIHelper helper;
     helper.LinkWithZemis(OpenZemisDatabase(anOptions.Db, false));

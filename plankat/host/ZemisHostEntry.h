@@ -13,4 +13,8 @@ namespace Plankat {
 // stay exactly as they were and every write fails.
 ZPtr<IZemisApplication> OpenZemisDatabase(const std::string& aPath, bool aReadOnly);
 
+// A property of the database file as the host hands it to add-ons (for example
+// "Zemis.Database\\Configuration"); false when the database has none. The file is read only.
+bool ReadZemisDatabaseProperty(const std::string& aPath, const std::string& aName, std::string& aBytes);
+
 } // namespace Plankat

@@ -12,4 +12,9 @@ ZPtr<IZemisApplication> OpenZemisDatabase(const std::string& aPath, bool aReadOn
         ->Application();
 }
 
+bool ReadZemisDatabaseProperty(const std::string& aPath, const std::string& aName, std::string& aBytes)
+{
+    return Zemis::TZemisHost::Open(aPath, Zemis::TOpenMode::ReadOnly)->GetDatabaseProperty(aName, aBytes);
+}
+
 } // namespace Plankat
