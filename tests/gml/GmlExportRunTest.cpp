@@ -172,9 +172,8 @@ TEST_F(ExportRunTest, AStopEndsTheCurrentFileCompleteAndExportsNoFurtherLayer)
         streets += Feature("Street", "", MultiLine(std::to_string(i) + ",0 5,5"));
     Import(streets + Feature("Forest", "", MultiPolygon(cSquare)));
     TGmlExportRun run(&FHelper, Classes());
-    // Iteration 1 ends the bounds pass, 2 and 3 the first two objects; the third is written before
-    // the run notices the stop.
-    auto journal = Export(run, {cStreet, "Forest"}, FOut.string(), 3);
+    // The stop comes with the second object; the third is written before the run notices it.
+    auto journal = Export(run, {cStreet, "Forest"}, FOut.string(), 2);
     EXPECT_TRUE(run.Stopped());
     EXPECT_EQ(run.WrittenObjects(), 3);
     EXPECT_EQ(journal.back(), "Всего экспортировано объектов: 5");

@@ -133,40 +133,36 @@ std::vector<std::string> TGmlExportRun::StyleIds(const TMetaClass& aLayer, TClas
     return ids;
 }
 
+// Two passes over the host's query (which gives each object once and holds the objects of its current
+// block, so fetching them costs no database read): the first counts the objects and unites their
+// bounds, the second writes them. Nothing grows with the number of objects.
 void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryType aFilter, const std::string& aSuffix)
 {
     TTaskExecution& execution = *FExecution;
+    auto styles = StyleIds(aLayer, aFilter);
+    if (styles.empty())
+        return;
     auto db = FHelper->ActiveDb();
     auto objects = db->MapObjects();
-    std::vector<std::string> ids;
-    if (auto styles = StyleIds(aLayer, aFilter); !styles.empty()) {
-        std::unordered_set<std::string> seen;
-        for (auto query = objects->QueryByStyle(styles, 0); !query->Eof(); query->MoveNext()) {
-            std::string id = query->ObjectID();
-            if (seen.insert(id).second)
-                ids.push_back(std::move(id));
-        }
-    }
-    FExportedObjects += int(ids.size());
-    if (ids.empty())
-        return;
-
-    TTaskOperation operation(execution, Format("Экспорт слоя %s", {aLayer.FCaption}), int(ids.size()) * 2);
+    int count = 0;
     TDRect bounds;
-    for (size_t i = 0; i < ids.size(); ++i) {
+    for (auto query = objects->QueryByStyle(styles, 0); !query->Eof(); query->MoveNext()) {
         try {
-            auto object = objects->GetObject(ids[i]);
+            auto object = objects->GetObject(query->ObjectID());
             bounds.Unite(TDRect::FromCoords(object->X1(), object->Y1(), object->X2(), object->Y2()));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception&) {
             // an object that cannot be fetched has no bounds; writing it reports it
         }
-        if (i % cBoundsPumpInterval == 0)
+        if (++count % cBoundsPumpInterval == 0)
             execution.OperationRunning();
     }
-    execution.OperationIterate();
+    FExportedObjects += count;
+    if (count == 0)
+        return;
 
+    TTaskOperation operation(execution, Format("Экспорт слоя %s", {aLayer.FCaption}), count);
     auto layer = db->LayerFromID(aLayer.FZemisLink->FId);
     std::string path = FileName(FFolder, layer->Name(), aSuffix);
     TWriter writer(layer, FTargetCsName, path, bounds, *FTransformation);
@@ -177,7 +173,8 @@ void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryTyp
             execution.LogError(writer.Errors()[reported]);
     };
     try {
-        for (const std::string& id : ids) {
+        for (auto query = objects->QueryByStyle(styles, 0); !query->Eof(); query->MoveNext()) {
+            std::string id = query->ObjectID();
             try {
                 if (writer.WriteObject(*objects->GetObject(id)))
                     ++FWrittenObjects;
@@ -205,7 +202,7 @@ void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryTyp
     writer.WriteEnd();
     FFiles.push_back(path);
     execution.LogInformation("Экспортирован слой: %s", {aLayer.FCaption});
-    execution.LogInformation("Экспортировано объектов в слое: %d", {int(ids.size())});
+    execution.LogInformation("Экспортировано объектов в слое: %d", {count});
 }
 
 } // namespace Plankat
