@@ -5,7 +5,7 @@
 namespace PlankatCli {
 
 TOptions ParseOptions(const std::vector<std::string>& anArgs, const std::vector<std::string>& aNames,
-                      const std::vector<std::string>& aFlags)
+                      const std::vector<std::string>& aFlags, const std::vector<std::string>& aRepeatable)
 {
     auto contains = [](const std::vector<std::string>& aList, const std::string& a) {
         return std::find(aList.begin(), aList.end(), a) != aList.end();
@@ -15,10 +15,12 @@ TOptions ParseOptions(const std::vector<std::string>& anArgs, const std::vector<
         const std::string& a = anArgs[i];
         if (a == "--help" || a == "-h") {
             r.Help = true;
-        } else if (contains(aNames, a)) {
+        } else if (contains(aNames, a) || contains(aRepeatable, a)) {
             if (i + 1 >= anArgs.size())
                 throw TUsageError("option " + a + " needs a value");
-            if (!r.Values.emplace(a, anArgs[++i]).second)
+            if (contains(aRepeatable, a))
+                r.Lists[a].push_back(anArgs[++i]);
+            else if (!r.Values.emplace(a, anArgs[++i]).second)
                 throw TUsageError("option " + a + " is given twice");
         } else if (contains(aFlags, a)) {
             if (!r.Flags.insert(a).second)

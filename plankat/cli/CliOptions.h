@@ -18,14 +18,16 @@ public:
 struct TOptions {
     std::vector<std::string> Positional;
     std::map<std::string, std::string> Values;
+    std::map<std::string, std::vector<std::string>> Lists; // the repeatable options' values in order
     std::set<std::string> Flags;
     bool Help = false;
 };
 
 // Each of aNames takes one value, each of aFlags none; "--help" and "-h" set Help. Anything else
-// starting with "-", a missing value or an option given twice raises TUsageError.
+// starting with "-", a missing value or an option given twice raises TUsageError. Each of aRepeatable
+// takes one value and may be given any number of times.
 TOptions ParseOptions(const std::vector<std::string>& anArgs, const std::vector<std::string>& aNames,
-                      const std::vector<std::string>& aFlags = {});
+                      const std::vector<std::string>& aFlags = {}, const std::vector<std::string>& aRepeatable = {});
 // The option's value, "" when it is not given.
 std::string Value(const TOptions& anOptions, const std::string& aName);
 

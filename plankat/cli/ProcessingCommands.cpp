@@ -1,12 +1,9 @@
 #include "ProcessingCommands.h"
 
 #include "CliOptions.h"
-#include "PackageInput.h"
+#include "CommandSession.h"
 #include "TerminalProgress.h"
 
-#include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
-#include "plankat/host/ZemisHostEntry.h"
 #include "plankat/processing/AutoFillObjectsProcessor.h"
 #include "plankat/processing/ObjectVerificationProcessor.h"
 
@@ -60,49 +57,6 @@ const char* const cCommonHelp =
     "The package defaults to the one built into the module; --links FILE is the link table of this\n"
     "database (as `plankat build --links FILE` keeps it), read instead of the package's own.\n";
 
-// The database and the classifier bound to it.
-class TProcessingSession {
-public:
-    TProcessingSession(const TOptions& anOptions, bool aReadOnly)
-    {
-        std::string db = Value(anOptions, "--db");
-        if (db.empty())
-            throw TUsageError("--db FILE is required");
-        if (!anOptions.Positional.empty())
-            throw TUsageError("unexpected argument " + anOptions.Positional[0]);
-        FHelper.LinkWithZemis(OpenZemisDatabase(db, aReadOnly));
-        FStorage = std::make_unique<TMetaObjectStorage>(&FHelper);
-        auto package = OpenPackage(Value(anOptions, "--package"));
-        LoadPackage(*FStorage, *package);
-        std::string links = Value(anOptions, "--links");
-        if (!links.empty())
-            BindLinkTable(*FStorage, links);
-    }
-    ~TProcessingSession()
-    {
-        FStorage.reset();
-        FHelper.LinkWithZemis(nullptr);
-    }
-    TZemisAPIHelper* Helper() { return &FHelper; }
-    TClassifier* Classifier() { return FStorage->FClassifier.get(); }
-
-private:
-    TZemisAPIHelper FHelper;
-    std::unique_ptr<TMetaObjectStorage> FStorage;
-};
-
-// The run's activity, journal and execution, as a dialog holds them.
-struct TRun {
-    std::shared_ptr<TProgressLabelTaskActivity> Activity = std::make_shared<TProgressLabelTaskActivity>();
-    std::shared_ptr<TLinesLog> Journal = std::make_shared<TLinesLog>();
-    TTaskExecution Execution{{Activity}, {Journal}};
-    TRun()
-    {
-        Journal->FMaxLogLineCount = std::numeric_limits<int>::max() - 1;
-        Execution.FOptions = teoGenerateExceptionOnTerminate;
-    }
-};
-
 const char* TypeWord(TLogMessageType aType)
 {
     switch (aType) {
@@ -124,10 +78,10 @@ void PrintJournal(const TLinesLog& aJournal)
 
 int Check(const TOptions& anOptions)
 {
-    TProcessingSession session(anOptions, true);
+    TCommandSession session(anOptions, true);
     TObjectVerificationProcessor verification(session.Helper());
     verification.FClassifier = session.Classifier();
-    TRun run;
+    TCommandRun run;
     std::string error;
     {
         TTerminalProgress progress(run.Activity);
@@ -181,14 +135,14 @@ int Check(const TOptions& anOptions)
 
 int FillIds(const TOptions& anOptions)
 {
-    TProcessingSession session(anOptions, false);
+    TCommandSession session(anOptions, false);
     TAutoFillObjectsProcessor fill(session.Helper());
     fill.FClassifier = session.Classifier();
     fill.FGUIDObjectProcessor->FFillEmpty = !anOptions.Flags.count("--no-fill-empty-globalid");
     fill.FGUIDObjectProcessor->FFillFailed = !anOptions.Flags.count("--no-fill-invalid-globalid");
     fill.FClassIDObjectProcessor->FFillEmpty = !anOptions.Flags.count("--no-fill-empty-classid");
     fill.FClassIDObjectProcessor->FFillFailed = !anOptions.Flags.count("--no-fill-invalid-classid");
-    TRun run;
+    TCommandRun run;
     run.Journal->WriteInfo("Запуск процесса заполнения полей объектов");
     std::string error;
     {

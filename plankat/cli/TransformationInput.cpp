@@ -16,7 +16,7 @@ namespace PlankatCli {
 
 using namespace Plankat;
 
-TCoordSpace ReadAffine(const std::string& aPath)
+void ReadTransformDataFile(const std::string& aPath, TTransformData& aData)
 {
     std::ifstream in(aPath);
     if (!in)
@@ -24,8 +24,13 @@ TCoordSpace ReadAffine(const std::string& aPath)
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
+    aData.LoadFromStrings(lines);
+}
+
+TCoordSpace ReadAffine(const std::string& aPath)
+{
     TTransformData data;
-    data.LoadFromStrings(lines);
+    ReadTransformDataFile(aPath, data);
     TCoordSpace space;
     data.AddToCoordSpace(space);
     return space;

@@ -9,11 +9,14 @@
 
 namespace Plankat {
 class TCoordinateSystemCatalog;
+class TTransformData;
 }
 
 namespace PlankatCli {
 
-// The matrix of an affine transformation file: one "kind(value)" item per line.
+// An affine transformation file: one "kind(value)" item per line.
+void ReadTransformDataFile(const std::string& aPath, Plankat::TTransformData& aData);
+// The matrix of such a file.
 Plankat::TCoordSpace ReadAffine(const std::string& aPath);
 
 // "FORMAT:PARAMS" of the option anOption; a text without ":" or with a blank part is a usage error.

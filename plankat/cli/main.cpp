@@ -1,5 +1,6 @@
 // plankat: the module's command-line tool.
 #include "AdminCommands.h"
+#include "ExportCommand.h"
 #include "ImportCommand.h"
 #include "PackageInput.h"
 #include "ProcessingCommands.h"
@@ -21,7 +22,7 @@ void Usage()
     std::cerr << "usage:\n"
                  "  plankat classifier stats [--package ZIP|FOLDER]\n"
               << PlankatCli::AdminCommandsUsage() << PlankatCli::ProcessingCommandsUsage() << "  "
-              << PlankatCli::ImportCommandUsage() << "\n"
+              << PlankatCli::ImportCommandUsage() << "\n  " << PlankatCli::ExportCommandUsage() << "\n"
               << "  plankat COMMAND --help\n";
 }
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
         return PlankatCli::RunProcessingCommand(args[0], {args.begin() + 1, args.end()});
     if (args[0] == "import")
         return PlankatCli::RunImportCommand({args.begin() + 1, args.end()});
+    if (args[0] == "export")
+        return PlankatCli::RunExportCommand({args.begin() + 1, args.end()});
     try {
         if (args.size() >= 2 && args[0] == "classifier" && args[1] == "stats")
             return ClassifierStats({args.begin() + 2, args.end()});

@@ -203,8 +203,10 @@ bool IsContourPartSelfIntersected(const TContourPart& aPart, double anEpsilon)
         bounds.push_back(a.Bounds().Inflated(eps, eps));
     }
     const int m = int(edges.size());
-    const bool closed = aPart.Closed();
-    auto adjacent = [&](int p, int q) { return q - p == 1 || (closed && m > 2 && p == 0 && q == m - 1); };
+    // An open part that ends where it starts is a loop kept as a line: its first and last edges meet
+    // at that vertex as the edges of a ring do.
+    const bool loop = aPart.Closed() || (m > 2 && SamePoint(edges.front().P1, edges.back().P2, eps));
+    auto adjacent = [&](int p, int q) { return q - p == 1 || (loop && m > 2 && p == 0 && q == m - 1); };
 
     // Sweep along the longer side of the part over the edges sorted by their lower bound on that
     // axis: only edges whose bounds overlap are compared.
@@ -230,7 +232,7 @@ bool IsContourPartSelfIntersected(const TContourPart& aPart, double anEpsilon)
                 break;
             case eikTwoPoints:
                 // A ring of two edges meets itself at both of its vertices.
-                if (closed && m == 2 && r.Count == 2) break;
+                if (aPart.Closed() && m == 2 && r.Count == 2) break;
                 return true;
             case eikTangent:
             case eikOverlap: return true;

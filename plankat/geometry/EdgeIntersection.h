@@ -26,7 +26,8 @@ TEdgeIntersection IntersectEdges(const TDEdge& anEdgeA, const TDEdge& anEdgeB, d
 // True when the part intersects itself: two edges share a stretch, touch without crossing, meet
 // twice, or two edges that do not follow each other meet at all (a figure-eight ring, a ring touching
 // itself), or a coordinate is not a finite number. Consecutive edges meeting only at their common
-// vertex are fine; edges shorter than the tolerance are skipped.
+// vertex are fine, and so are the last and first edges of an open part that ends where it starts (a
+// loop kept as a line); edges shorter than the tolerance are skipped.
 bool IsContourPartSelfIntersected(const TContourPart& aPart, double anEpsilon = 1e-8);
 
 } // namespace Plankat

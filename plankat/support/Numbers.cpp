@@ -139,18 +139,30 @@ double StrToFloat(std::string_view aText)
 
 namespace {
 
-std::string ToChars(double aValue, std::chars_format aFormat, int aPrecision)
+void AppendChars(std::string& aText, double aValue, std::chars_format aFormat, int aPrecision)
 {
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, aValue, aFormat, std::clamp(aPrecision, 0, 300));
     if (r.ec != std::errc()) // fixed form of a huge value with many decimals
         r = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::scientific, 17);
-    return std::string(buf, r.ptr);
+    aText.append(buf, r.ptr);
+}
+
+std::string ToChars(double aValue, std::chars_format aFormat, int aPrecision)
+{
+    std::string s;
+    AppendChars(s, aValue, aFormat, aPrecision);
+    return s;
 }
 
 } // namespace
 
 std::string FormatFixed(double aValue, int aDecimals) { return ToChars(aValue, std::chars_format::fixed, aDecimals); }
+
+void AppendFixed(std::string& aText, double aValue, int aDecimals)
+{
+    AppendChars(aText, aValue, std::chars_format::fixed, aDecimals);
+}
 
 std::string FormatGeneral(double aValue, int aPrecision) { return ToChars(aValue, std::chars_format::general, aPrecision); }
 

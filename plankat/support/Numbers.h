@@ -32,6 +32,10 @@ std::string FloatToStr(double aValue);
 std::string FormatFixed(double aValue, int aDecimals);
 std::string FormatGeneral(double aValue, int aPrecision);
 std::string FormatScientific(double aValue, int aPrecision);
+// Appends FormatFixed(aValue, aDecimals) to aText without a temporary string. With 8 decimals this is
+// the coordinate form of exchange files ("%9.8f": the width never pads, the shortest text has ten
+// characters): exactly what snprintf gives in the "C" locale, at a fraction of its cost.
+void AppendFixed(std::string& aText, double aValue, int aDecimals);
 
 // The decimal separator of the user's locale (the process's LC_NUMERIC), for texts that follow the
 // user's conventions rather than a file format's.

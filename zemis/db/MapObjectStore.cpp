@@ -522,6 +522,14 @@ void TMapObjectStore::SemFromRow(const TSqliteStatement& aRow, TObjectState& aSt
     }
 }
 
+namespace {
+
+// Style queries with at most this many styles read each style's next block by its own key range (a
+// compound statement has at most 500 parts).
+constexpr size_t cMaxMergedStyles = 200;
+
+} // namespace
+
 void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit, int64_t& aLast, bool& aDone,
                                 std::vector<std::shared_ptr<TObjectState>>& aBlock)
 {
@@ -548,8 +556,18 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
     std::string sql;
     switch (aFilter.Kind) {
     case TObjectFilter::ofStyles:
-        sql = cols + "o.num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(anIds.size()) +
-              ") AND num > ? ORDER BY num LIMIT ?) ORDER BY o.num";
+        if (anIds.size() <= cMaxMergedStyles) {
+            // The next block of each style by its key range, merged: a block costs the same however
+            // far into the query it lies (one ordered range over all styles would sort every later
+            // row for every block).
+            std::string merged;
+            for (size_t k = 0; k < anIds.size(); ++k)
+                merged += std::string(k ? " UNION " : "") +
+                          "SELECT num FROM (SELECT num FROM object_styles WHERE style_id = ? AND num > ? ORDER BY num LIMIT ?)";
+            sql = cols + "o.num IN (SELECT num FROM (" + merged + ") ORDER BY num LIMIT ?) ORDER BY o.num";
+        } else
+            sql = cols + "o.num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(anIds.size()) +
+                  ") AND num > ? ORDER BY num LIMIT ?) ORDER BY o.num";
         break;
     case TObjectFilter::ofLayers:
         sql = cols + "o.layer_id IN (" + Placeholders(anIds.size()) + ") AND o.num > ? ORDER BY o.num LIMIT ?";
@@ -568,6 +586,12 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
         s.Bind(i++, aFilter.Rect.Y1);
         s.Bind(i++, aAfter);
         for (auto& id : anIds) s.Bind(i++, id);
+    } else if (aFilter.Kind == TObjectFilter::ofStyles && anIds.size() <= cMaxMergedStyles) {
+        for (auto& id : anIds) {
+            s.Bind(i++, id);
+            s.Bind(i++, aAfter);
+            s.Bind(i++, int64_t(aLimit));
+        }
     } else {
         for (auto& id : anIds) s.Bind(i++, id);
         s.Bind(i++, aAfter);

@@ -1,0 +1,208 @@
+#include "plankat/gml/export/GmlExportRun.h"
+
+#include "plankat/classifier/MetaClasses.h"
+#include "plankat/classifier/ZemisLink.h"
+#include "plankat/gml/export/GmlWriter.h"
+#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/host/ZemisMetadataAPI.h"
+#include "plankat/processing/TaskExecution.h"
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Text.h"
+
+#include <optional>
+
+namespace Plankat {
+
+namespace {
+
+constexpr int cBoundsPumpInterval = 50;
+
+bool IsLinked(const TMetaClass& aClass, TZemisObjectType aType)
+{
+    return aClass.FZemisLink->FObjectType == aType && !aClass.FZemisLink->FId.empty();
+}
+
+} // namespace
+
+TGmlExportRun::TGmlExportRun(const TZemisAPIHelper* aHelper, const TMetaClasses& aClasses)
+    : FHelper(aHelper), FClasses(aClasses)
+{
+}
+
+void TGmlExportRun::SelectAll()
+{
+    FClasses.ForEachClass([this](const TMetaClassPtr& aClass) { FSelected.insert(aClass.get()); });
+}
+
+void TGmlExportRun::SelectLayer(const TMetaClass& aLayer)
+{
+    for (const TMetaClass* c = &aLayer; c; c = c->Base())
+        FSelected.insert(c);
+    std::function<void(const TMetaClass&)> down = [&](const TMetaClass& aClass) {
+        for (const auto& sub : aClass.FSubClasses) {
+            FSelected.insert(sub.get());
+            down(*sub);
+        }
+    };
+    down(aLayer);
+}
+
+const TMetaClass* TGmlExportRun::FindLayer(const std::string& aName) const
+{
+    for (const auto& section : FClasses.FClassses)
+        for (const auto& layer : section->FSubClasses)
+            if (AnsiSameText(layer->FCaption, aName) || SameTextLatin(layer->FName, aName))
+                return layer.get();
+    return nullptr;
+}
+
+std::string TGmlExportRun::FileName(const std::string& aFolder, const std::string& aLayerName, const std::string& aSuffix)
+{
+    std::string name;
+    for (char c : aLayerName)
+        if (std::string_view("<>*/?:\"'").find(c) == std::string_view::npos)
+            name += c;
+    std::string folder = aFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return (folder.empty() || folder == "/" ? folder : folder + "/") + Format("%s%s.gml", {name, aSuffix});
+}
+
+void TGmlExportRun::Run(const std::string& aFolder, const TImpExpTransformation& aTransformation,
+                        const std::string& aTargetCsName, TTaskExecution& anExecution)
+{
+    FExecution = &anExecution;
+    FTransformation = &aTransformation;
+    FFolder = aFolder;
+    FTargetCsName = aTargetCsName;
+    FExportedObjects = FWrittenObjects = FRejectedObjects = FFailedObjects = 0;
+    FFiles.clear();
+    FStopped = FFailed = false;
+    // Stops arrive as EExecutionTerminated from the progress calls between objects.
+    struct TStopsRaise {
+        TTaskExecution& Execution;
+        TTaskExecutionOptions Saved = Execution.FOptions;
+        explicit TStopsRaise(TTaskExecution& anExecution) : Execution(anExecution)
+        {
+            Execution.FOptions |= teoGenerateExceptionOnTerminate;
+        }
+        ~TStopsRaise() { Execution.FOptions = Saved; }
+    } stopsRaise(anExecution);
+    anExecution.LogInformation("Путь к экспортируемым файлам: \"%s\"", {aFolder});
+    try {
+        TTaskOperation operation(anExecution, "Экспорт", int(FClasses.FClassses.Count()));
+        for (const auto& section : FClasses.FClassses) {
+            if (FSelected.count(section.get()) && IsLinked(*section, zotMap))
+                for (const auto& layer : section->FSubClasses) {
+                    if (!FSelected.count(layer.get()) || !IsLinked(*layer, zotLayer))
+                        continue;
+                    if (layer->SupportMultiTypeGeometry()) {
+                        ExportLayer(*layer, gtPoint, "_Point");
+                        ExportLayer(*layer, gtLine, "_Line");
+                        ExportLayer(*layer, gtArea, "_Area");
+                    } else
+                        ExportLayer(*layer, gtNone, "");
+                }
+            anExecution.OperationIterate();
+        }
+    } catch (const EAbort& e) {
+        FStopped = true;
+        anExecution.LogWarning(e);
+    } catch (const std::exception& e) {
+        FFailed = true;
+        anExecution.LogError("Ошибка при выполнении экспорта: %s", {std::string(e.what())});
+    }
+    anExecution.LogInformation("Всего экспортировано объектов: %d", {FExportedObjects});
+    if (!FStopped && !FFailed)
+        anExecution.LogInformation("Экспорт успешно завершен.");
+    FExecution = nullptr;
+}
+
+std::vector<std::string> TGmlExportRun::StyleIds(const TMetaClass& aLayer, TClassifierGeometryType aFilter) const
+{
+    std::vector<std::string> ids;
+    for (const auto& metaClass : aLayer.FSubClasses) {
+        if (!FSelected.count(metaClass.get()))
+            continue;
+        for (const auto& styleClass : metaClass->FStyleClasses) {
+            auto link = std::dynamic_pointer_cast<TZemisStyleLink>(styleClass->FZemisLink);
+            if (link && !link->FId.empty() && (aFilter == gtNone || link->FGeometryType == aFilter))
+                ids.push_back(link->FId);
+        }
+    }
+    return ids;
+}
+
+// Two passes over the host's query (which gives each object once and holds the objects of its current
+// block, so fetching them costs no database read): the first counts the objects and unites their
+// bounds, the second writes them. Nothing grows with the number of objects.
+void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryType aFilter, const std::string& aSuffix)
+{
+    TTaskExecution& execution = *FExecution;
+    auto styles = StyleIds(aLayer, aFilter);
+    if (styles.empty())
+        return;
+    auto db = FHelper->ActiveDb();
+    auto objects = db->MapObjects();
+    int count = 0;
+    TDRect bounds;
+    for (auto query = objects->QueryByStyle(styles, 0); !query->Eof(); query->MoveNext()) {
+        try {
+            auto object = objects->GetObject(query->ObjectID());
+            bounds.Unite(TDRect::FromCoords(object->X1(), object->Y1(), object->X2(), object->Y2()));
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            // an object that cannot be fetched has no bounds; writing it reports it
+        }
+        if (++count % cBoundsPumpInterval == 0)
+            execution.OperationRunning();
+    }
+    FExportedObjects += count;
+    if (count == 0)
+        return;
+
+    TTaskOperation operation(execution, Format("Экспорт слоя %s", {aLayer.FCaption}), count);
+    auto layer = db->LayerFromID(aLayer.FZemisLink->FId);
+    std::string path = FileName(FFolder, layer->Name(), aSuffix);
+    TWriter writer(layer, FTargetCsName, path, bounds, *FTransformation);
+    writer.WriteBegin();
+    size_t reported = 0;
+    auto reportRejected = [&] {
+        for (; reported < writer.Errors().size(); ++reported)
+            execution.LogError(writer.Errors()[reported]);
+    };
+    try {
+        for (auto query = objects->QueryByStyle(styles, 0); !query->Eof(); query->MoveNext()) {
+            std::string id = query->ObjectID();
+            try {
+                if (writer.WriteObject(*objects->GetObject(id)))
+                    ++FWrittenObjects;
+                else
+                    ++FRejectedObjects;
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                ++FFailedObjects;
+                execution.LogError("Объект %s не экспортирован: %s", {id, std::string(e.what())});
+            }
+            reportRejected();
+            execution.OperationIterate();
+        }
+    } catch (...) {
+        // A stop or a failure of the file: what was written stays a complete file.
+        reportRejected();
+        try {
+            writer.WriteEnd();
+            FFiles.push_back(path);
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    writer.WriteEnd();
+    FFiles.push_back(path);
+    execution.LogInformation("Экспортирован слой: %s", {aLayer.FCaption});
+    execution.LogInformation("Экспортировано объектов в слое: %d", {count});
+}
+
+} // namespace Plankat
