@@ -1,30 +1,11 @@
 // The map renderer judged by its pixels: fills, holes, arcs, hatches, symbols, visibility, and the
 // style-view modifiers it hands each drawn shape to.
-#include "db/DbFixture.h"
-#include "zemis/render/MapRenderer.h"
-
-#include <QGuiApplication>
+#include "render/RenderFixture.h"
 
 #include <gtest/gtest.h>
 
+namespace ZemisRenderTest {
 namespace {
-
-using namespace Plankat;
-using Zemis::TBounds;
-using Zemis::TRenderStats;
-
-const QRgb cWhite = qRgb(255, 255, 255), cRed = qRgb(255, 0, 0), cBlue = qRgb(0, 0, 255), cGreen = qRgb(0, 255, 0);
-
-// Zemis colours are 0x00BBGGRR.
-const uint32_t zRed = 0x0000FF, zBlue = 0xFF0000, zGreen = 0x00FF00;
-
-TBounds Rect(double x1, double y1, double x2, double y2)
-{
-    TBounds b;
-    b.Add(x1, y1);
-    b.Add(x2, y2);
-    return b;
-}
 
 // Sets the brush colour of every standard painter of the shape; counts its calls and the objects
 // it saw.
@@ -51,74 +32,19 @@ public:
     void Modify(const ZPtr<IZeContextCard>&, const ZPtr<IZemisShapeView>& aShape) override { aShape->Painters()->Clear(); }
 };
 
-class RenderTest : public ZemisTest::TDbTest {
-protected:
-    void SetUp() override
+// Fails after turning the brush green; with aForeign the failure is not a standard exception.
+class TFailingModifier : public IZemisStyleViewModifier {
+public:
+    explicit TFailingModifier(bool aForeign) : FForeign(aForeign) {}
+    void Modify(const ZPtr<IZeContextCard>& aCard, const ZPtr<IZemisShapeView>& aShape) override
     {
-        static int argc = 1;
-        static char name[] = "test_render";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-        TDbTest::SetUp();
-        auto map = Area()->Maps()->AddVectorMap();
-        map->Update();
-        Map = map->ID();
-        auto layer = map->Layers()->Add();
-        layer->Update();
-        Layer = layer->ID();
-        auto style = layer->Styles()->Add();
-        style->Update();
-        Style = style->ID();
-        auto project = Db()->Projects()->Item(0);
-        project->Contents()->Add(Map);
-        project->Update();
+        TBrushModifier(zGreen).Modify(aCard, aShape);
+        if (FForeign) throw 42;
+        throw EZemisHostError("сбой модификатора");
     }
 
-    // One standard painter: the brush, no outline.
-    void Fill(uint32_t aColor, int aBrushStyle = 0)
-    {
-        auto style = Db()->StyleFromID(Style);
-        style->Painters()->Clear();
-        auto p = std::dynamic_pointer_cast<IZemisStandardPainter>(style->Painters()->Add(ptStandard));
-        p->Pen()->SetStyle(5);
-        p->Brush()->SetColor(aColor);
-        p->Brush()->SetStyle(aBrushStyle);
-        style->Update();
-    }
-
-    // An object with one shape of closed rings, given as (x, y, convexity) lists.
-    std::string AddArea(const std::vector<std::vector<std::array<double, 3>>>& aRings)
-    {
-        auto obj = Db()->MapObjects()->AddObject(Layer);
-        auto contour = obj->Shapes()->Insert(-1, Style)->Contour();
-        for (auto& ring : aRings) {
-            auto part = contour->Insert(-1);
-            for (auto& v : ring) part->InsertVertex(-1, v[0], v[1], v[2]);
-            part->SetClosed(ring.size() > 1);
-        }
-        Db()->MapObjects()->UpdateChanges();
-        return obj->ID();
-    }
-    std::string AddSquare(double x, double y, double aSize)
-    {
-        return AddArea({{{x, y, 0}, {x + aSize, y, 0}, {x + aSize, y + aSize, 0}, {x, y + aSize, 0}}});
-    }
-
-    // Draws the world rectangle (-50, -50)..(150, 150) into 200 x 200 pixels: one pixel per unit.
-    QImage Draw(TRenderStats* aStats = nullptr, TBounds aRect = Rect(-50, -50, 150, 150))
-    {
-        QImage image(200, 200, QImage::Format_RGB32);
-        Zemis::TMapRenderer renderer(Host);
-        TRenderStats stats = renderer.Render(image, aRect);
-        if (aStats) *aStats = stats;
-        return image;
-    }
-    // The pixel showing a world point of Draw's rectangle.
-    static QRgb At(const QImage& anImage, double x, double y) { return anImage.pixel(int(x + 50), int(150 - y)); }
-
-    ZPtr<IZemisStyleView> StyleView() { return App()->ActiveProjectView()->FindStyleView(Style); }
-
-    std::string Map, Layer, Style;
+private:
+    bool FForeign;
 };
 
 TEST_F(RenderTest, AreaIsFilledInsideItsOuterRingAndOutsideItsHoles)
@@ -181,6 +107,54 @@ TEST_F(RenderTest, ModifiersChangeTheWorkingPaintersOnly)
     StyleView()->UnregisterModifier(green);
     EXPECT_EQ(At(Draw(), 50, 50), cRed);
     EXPECT_EQ(Db()->StyleFromID(Style)->Painters()->ToString(pfBinary), stored);
+}
+
+TEST_F(RenderTest, AFailingModifierIsRecordedAndDrawingGoesOn)
+{
+    Fill(zRed);
+    AddSquare(0, 0, 100);
+    auto card = std::dynamic_pointer_cast<IZeContextCard>(App()->CreateObject(zocContextCard, {}));
+    StyleView()->RegisterModifier(card, "", 1, std::make_shared<TFailingModifier>(false));
+    StyleView()->RegisterModifier(card, "", 1, std::make_shared<TFailingModifier>(true));
+    TRenderStats stats;
+    EXPECT_EQ(At(Draw(&stats), 50, 50), cGreen);
+    EXPECT_EQ(stats.ModifierErrors, 2);
+    auto& errors = Host->WindowState().ModifierErrors;
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "сбой модификатора");
+    EXPECT_EQ(errors[1], "Модификатор отображения стиля завершился неизвестной ошибкой");
+}
+
+TEST_F(RenderTest, TextPaintersWriteTheFirstFieldOfTheLayer)
+{
+    auto layer = std::dynamic_pointer_cast<IZemisVectorMap>(Db()->MapFromID(Map))->Layers()->Item(0);
+    auto table = layer->SemTables()->Add();
+    table->SetName("Подписи");
+    table->SetSemDbTableName(Db()->SemDbTables()->MakeUniqueTableName("Подписи"));
+    auto fields = table->SemDbTable();
+    fields->Fields()->Add("NAME", zftString, 20, 0, 0);
+    fields->Update();
+    table->FieldInfos()->Add("NAME", "Название", "", "", "");
+    table->Update();
+    auto style = Db()->StyleFromID(Style);
+    auto text = std::dynamic_pointer_cast<IZemisTextPainter>(style->Painters()->Add(ptText));
+    text->Font()->SetName("DejaVu Sans");
+    text->Font()->SetSize(12);
+    text->Font()->SetViewScale(0);
+    text->Font()->SetColor(zRed);
+    style->Update();
+    std::string id = AddSquare(0, 0, 100);
+    auto redPixels = [&]() {
+        QImage image = Draw();
+        int n = 0;
+        for (int x = 0; x < 200; ++x)
+            for (int y = 0; y < 200; ++y) n += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 100;
+        return n;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    Db()->MapObjects()->GetObject(id)->SemData()->SetValue("Подписи", "NAME", "Парк", 0);
+    Db()->MapObjects()->UpdateChanges();
+    EXPECT_GT(redPixels(), 20);
 }
 
 TEST_F(RenderTest, ShapesWhosePaintersAModifierClearsAreNotDrawn)
@@ -285,3 +259,4 @@ TEST_F(RenderTest, StoredExtentCoversEveryObject)
 }
 
 } // namespace
+} // namespace ZemisRenderTest

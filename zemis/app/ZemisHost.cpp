@@ -488,6 +488,9 @@ int TZemisHost::ApplyModifiers(const std::vector<TRegisteredModifier>& aModifier
         } catch (const std::exception& e) {
             FState->Windows.ModifierErrors.push_back(e.what());
             ++errors;
+        } catch (...) {
+            FState->Windows.ModifierErrors.push_back("Модификатор отображения стиля завершился неизвестной ошибкой");
+            ++errors;
         }
     }
     return errors;
