@@ -143,18 +143,24 @@ TEST_F(RenderTest, TextPaintersWriteTheFirstFieldOfTheLayer)
     text->Font()->SetViewScale(0);
     text->Font()->SetColor(zRed);
     style->Update();
-    std::string id = AddSquare(0, 0, 100);
-    auto redPixels = [&]() {
-        QImage image = Draw();
+    std::string area = AddSquare(0, 0, 100), point = AddArea({{{-25, -25, 0}}});
+    // Red pixels in the image rows from y1 to y2: the area's label lies in the middle of its bounds,
+    // the point's to its upper right.
+    auto redPixels = [&](const QImage& anImage, int y1, int y2) {
         int n = 0;
         for (int x = 0; x < 200; ++x)
-            for (int y = 0; y < 200; ++y) n += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 100;
+            for (int y = y1; y < y2; ++y) n += qRed(anImage.pixel(x, y)) > 200 && qGreen(anImage.pixel(x, y)) < 100;
         return n;
     };
-    EXPECT_EQ(redPixels(), 0);
-    Db()->MapObjects()->GetObject(id)->SemData()->SetValue("Подписи", "NAME", "Парк", 0);
+    QImage image = Draw();
+    EXPECT_EQ(redPixels(image, 0, 200), 0);
+    Db()->MapObjects()->GetObject(area)->SemData()->SetValue("Подписи", "NAME", "Парк", 0);
+    Db()->MapObjects()->GetObject(point)->SemData()->SetValue("Подписи", "NAME", "Точка", 0);
     Db()->MapObjects()->UpdateChanges();
-    EXPECT_GT(redPixels(), 20);
+    image = Draw();
+    EXPECT_GT(redPixels(image, 85, 115), 20);
+    EXPECT_GT(redPixels(image, 150, 175), 20);
+    EXPECT_EQ(redPixels(image, 0, 85) + redPixels(image, 115, 150) + redPixels(image, 175, 200), 0);
 }
 
 TEST_F(RenderTest, ShapesWhosePaintersAModifierClearsAreNotDrawn)

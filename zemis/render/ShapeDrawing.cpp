@@ -112,10 +112,16 @@ void TShapeOutline::AddPart(const std::vector<TVertex>& v, bool aClosed, const T
 void TShapeOutline::Finish()
 {
     Closed.setFillRule(Qt::OddEvenFill);
-    QRectF b = Closed.isEmpty() ? QRectF() : Closed.boundingRect();
-    for (auto& p : Open) b = b.isNull() ? p.boundingRect() : b.united(p.boundingRect());
-    for (auto& p : Points) b = b.isNull() ? QRectF(p, p) : b.united(QRectF(p, p));
-    Bounds = b;
+    // QRectF's union drops empty rectangles, so a point or a straight line would not count.
+    double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+    auto add = [&](const QPointF& p) {
+        x1 = std::min(x1, p.x()), y1 = std::min(y1, p.y()), x2 = std::max(x2, p.x()), y2 = std::max(y2, p.y());
+    };
+    auto addRect = [&](const QRectF& r) { add(r.topLeft()), add(r.bottomRight()); };
+    if (!Closed.isEmpty()) addRect(Closed.boundingRect());
+    for (auto& p : Open) addRect(p.boundingRect());
+    for (auto& p : Points) add(p);
+    Bounds = Empty() ? QRectF() : QRectF(QPointF(x1, y1), QPointF(x2, y2));
 }
 
 void TShapePainter::Paint(const TShapeOutline& anOutline, IZemisPainters& aPainters, const TViewTransform& aTransform,
@@ -158,7 +164,7 @@ void TShapePainter::Standard(const TShapeOutline& o, IZemisStandardPainter& aPai
 
 void TShapePainter::Text(const TShapeOutline& o, IZemisTextPainter& aPainter, const TViewTransform& t, const TLabel& aLabel)
 {
-    if (o.Bounds.isNull() || !aLabel) return;
+    if (o.Empty() || !aLabel) return;
     std::string label = aLabel();
     if (label.empty()) return;
     auto font = aPainter.Font();
