@@ -1,6 +1,6 @@
 // Drawing N area objects (a closed 20-vertex ring each, on a grid, every tenth with a hole) into a
 // 2000 x 2000 image: objects per second with no modifier and with a trivial modifier registered on
-// the style's view that reads one semantic value per shape (the best of three runs each).
+// the style's view that reads one semantic value per shape (the best of three runs each, the two cases taking turns).
 //
 //   bench_render [N] [folder]
 #include "plankat/host/ZemisAPI.h"
@@ -98,31 +98,35 @@ int main(int argc, char** argv)
     box.Add(0, 0);
     box.Add(side * 10.0, side * 10.0);
     QImage image(2000, 2000, QImage::Format_ARGB32_Premultiplied);
-    auto run = [&](const char* aCase, const std::shared_ptr<TStatusModifier>& aModifier) {
-        double best = 0;
-        Zemis::TRenderStats stats;
-        for (int pass = 0; pass < 3; ++pass) {
-            // A fresh host each pass: nothing read before is cached.
-            auto host = Zemis::TZemisHost::Open(path, Zemis::TOpenMode::ReadOnly);
-            if (aModifier) {
-                auto app = host->Application();
-                auto view = app->ActiveProjectView();
-                auto layer = std::dynamic_pointer_cast<IZemisVectorMap>(app->ActiveDb()->MapFromID(view->Project()->Contents()->Item(0)))
-                                 ->Layers()->Item(0);
-                auto card = std::dynamic_pointer_cast<IZeContextCard>(app->CreateObject(zocContextCard, {}));
-                view->FindStyleView(layer->Styles()->Item(0)->ID())->RegisterModifier(card, "", 1, aModifier);
-            }
-            double t0 = Now();
-            stats = Zemis::TMapRenderer(host).Render(image, box);
-            double t = Now() - t0;
-            if (pass == 0 || t < best) best = t;
+    // One pass of a case; the cases take turns, so that a busy moment of the machine does not fall
+    // on one of them only.
+    auto pass = [&](const std::shared_ptr<TStatusModifier>& aModifier, Zemis::TRenderStats& aStats) {
+        // A fresh host each pass: nothing read before is cached.
+        auto host = Zemis::TZemisHost::Open(path, Zemis::TOpenMode::ReadOnly);
+        if (aModifier) {
+            auto app = host->Application();
+            auto view = app->ActiveProjectView();
+            auto layer = std::dynamic_pointer_cast<IZemisVectorMap>(app->ActiveDb()->MapFromID(view->Project()->Contents()->Item(0)))
+                             ->Layers()->Item(0);
+            auto card = std::dynamic_pointer_cast<IZeContextCard>(app->CreateObject(zocContextCard, {}));
+            view->FindStyleView(layer->Styles()->Item(0)->ID())->RegisterModifier(card, "", 1, aModifier);
         }
-        std::printf("%-22s %7lld objects %7lld shapes  %6.2f s  %9.0f objects/s\n", aCase, (long long)stats.Objects,
-                    (long long)stats.Shapes, best, double(stats.Objects) / best);
+        double t0 = Now();
+        aStats = Zemis::TMapRenderer(host).Render(image, box);
+        return Now() - t0;
     };
-    run("no modifier", nullptr);
     auto modifier = std::make_shared<TStatusModifier>();
-    run("with a modifier", modifier);
+    const char* names[2] = {"no modifier", "with a modifier"};
+    double best[2] = {0, 0};
+    Zemis::TRenderStats stats[2];
+    for (int round = 0; round < 3; ++round)
+        for (int c = 0; c < 2; ++c) {
+            double t = pass(c ? modifier : nullptr, stats[c]);
+            if (round == 0 || t < best[c]) best[c] = t;
+        }
+    for (int c = 0; c < 2; ++c)
+        std::printf("%-22s %7lld objects %7lld shapes  %6.2f s  %9.0f objects/s\n", names[c], (long long)stats[c].Objects,
+                    (long long)stats[c].Shapes, best[c], double(stats[c].Objects) / best[c]);
     std::printf("(modifier saw %lld)\n", (long long)modifier->Seen);
     image.save(QString::fromStdString((dir / "bench.png").string()));
     return 0;
