@@ -9,11 +9,13 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace Plankat;
 
@@ -46,8 +48,12 @@ void Ring(ZPtr<IZemisContourPart> aPart, double cx, double cy, double r)
 
 int main(int argc, char** argv)
 {
-    int n = argc > 1 ? std::stoi(argv[1]) : 100000;
-    std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "zemis-render-bench";
+    // Options meant for other benchmarks ("--benchmark_filter=...") are passed over.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--", 0) != 0) args.push_back(argv[i]);
+    int n = args.size() > 0 ? std::max(1, std::atoi(args[0].c_str())) : 100000;
+    std::filesystem::path dir = args.size() > 1 ? std::filesystem::path(args[1]) : std::filesystem::temp_directory_path() / "zemis-render-bench";
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::filesystem::remove_all(dir);
