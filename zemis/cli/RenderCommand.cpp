@@ -120,6 +120,8 @@ int RunRenderCommand(const std::vector<std::string>& anArgs)
     auto host = TZemisHost::Open(a.Db, TOpenMode::ReadOnly);
     TBounds box = a.HasBox ? a.Box : DefaultBox(*host->Database());
     QImage image(a.Width, a.Height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw Exception("Недостаточно памяти для изображения " + std::to_string(a.Width) + "x" + std::to_string(a.Height));
     TRenderStats stats;
 
     TVxPtr<TAddOnManager> manager = NewAddOnManager(host, a.Db);
