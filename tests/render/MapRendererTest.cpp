@@ -240,6 +240,14 @@ TEST_F(RenderTest, SymbolPaintersDrawTheirVisibleFiguresOnThePoint)
     image = Draw();
     EXPECT_EQ(At(image, 50, 50), cWhite);
     EXPECT_EQ(qGray(At(image, 50 + r, 50)), 0);
+
+    // At a zoom scale of 1 : 2000 the ring is 20 units of the world across, whatever the view.
+    symbol = std::dynamic_pointer_cast<IZemisSymbolPainter>(style->Painters()->Item(0));
+    symbol->SetPictureZoomScale(1.0 / 2000);
+    style->Update();
+    image = Draw();
+    EXPECT_LT(qGray(At(image, 60, 50)), 64);
+    EXPECT_EQ(At(image, 50 + r, 50), cWhite);
 }
 
 TEST_F(RenderTest, BadRequestsAreRefused)
