@@ -77,6 +77,18 @@ TEST_F(HostEndToEnd, RegisterLoadRunUnload)
     EXPECT_EQ(Zemis("addon run --db demo.zdb"), "no active add-ons\n");
 }
 
+TEST_F(HostEndToEnd, RenderDrawsWhileTheAddOnsRun)
+{
+    Zemis("db create demo.zdb");
+    Zemis("addon register '" + Library() + "'");
+    std::string out;
+    ASSERT_EQ(Zemis("render --db demo.zdb --out map.png --bbox \"0 0 100 100\" --size 64x48", out), 0) << out;
+    for (const char* expected : {"  Name: Планкат\n", "  unloaded\n", "rendered 0 objects, 0 shapes into map.png (64x48"})
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+    EXPECT_EQ(out.find("error"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(FDir / "map.png"));
+}
+
 TEST_F(HostEndToEnd, InactiveAndApplicationRegistrations)
 {
     Zemis("db create demo.zdb");

@@ -244,6 +244,28 @@ TEST_F(TDbTest, RectangleQueriesUseObjectBounds)
     EXPECT_THROW(Zemis::QueryByRect(*objects, 0, 0, std::nan(""), 1, {}), EZemisHostError);
 }
 
+// A rectangle meeting hundreds of objects streams them block by block, in stored order, passing
+// over one deleted while the query runs.
+TEST_F(TDbTest, RectangleQueriesStreamManyObjectsInOrder)
+{
+    auto s = MakeLayer();
+    auto objects = Db()->MapObjects();
+    std::vector<std::string> inside;
+    for (int i = 0; i < 600; ++i) {
+        std::string id = AddSquare(s, (i % 30) * 20.0, (i / 30) * 20.0)->ID(); // 30 columns, 20 rows
+        if (i % 30 < 15 && i / 30 < 18) inside.push_back(id);
+    }
+    objects->UpdateChanges();
+    EXPECT_EQ(QueryIds(Zemis::QueryByRect(*objects, 0, 0, 290, 345, {s.Layer})), inside);
+    std::vector<std::string> seen;
+    for (auto q = Zemis::QueryByRect(*objects, 0, 0, 290, 345, {}); !q->Eof(); q->MoveNext()) {
+        seen.push_back(q->ObjectID());
+        if (seen.size() == 1) objects->DeleteObject(inside[200]);
+    }
+    inside.erase(inside.begin() + 200);
+    EXPECT_EQ(seen, inside);
+}
+
 TEST_F(TDbTest, DropChangesAndDropCache)
 {
     auto s = MakeLayer();

@@ -5,6 +5,9 @@
 
 #include "plankat/support/Guid.h"
 
+#include <exception>
+#include <memory>
+
 namespace Zemis {
 
 using namespace Plankat;
@@ -48,49 +51,86 @@ public:
         }
     }
 
-    void RunOne(const TRegisteredAddOn& anAddOn, const TAddOnRunOptions& anOptions)
+    // An add-on that was loaded; AddOn is released before its library is unloaded.
+    struct TStarted {
+        const TRegisteredAddOn* Entry = nullptr;
+        std::unique_ptr<TAddOnLibrary> Library;
+        TVxPtr<IVxAddOn> AddOn;
+        bool Initialized = false;
+    };
+
+    // Loads, initialises and runs the macros of one add-on; false when it could not be loaded.
+    bool Start(const TRegisteredAddOn& anAddOn, const TAddOnRunOptions& anOptions, TStarted& aStarted)
     {
-        FOut << "add-on " << anAddOn.ClsID << " (" << anAddOn.Library << ")\n";
+        Header(anAddOn);
         TGUID clsid;
         if (!TryStringToGUID(anAddOn.ClsID, clsid) || anAddOn.Library.empty()) {
             FOut << "  not registered as a class: skipped\n";
             ++FFailures;
-            return;
+            return false;
         }
+        aStarted.Entry = &anAddOn;
         try {
-            TAddOnLibrary library(anAddOn.Library);
-            {
-                TVxPtr<IVxAddOn> addon = library.CreateAddOn(clsid);
-                TVxAddOnAttrs attrs{};
-                if (Check("GetAttrs", addon->GetAttrs(&attrs))) {
-                    FOut << "  Name: " << attrs.Name.Get() << "\n"
-                         << "  Hint: " << attrs.Hint.Get() << "\n"
-                         << "  Options: " << attrs.Options << "\n"
-                         << "  SDKVersion: " << attrs.SDKVersion << "\n";
-                }
-                if (Check("Initialize", addon->Initialize(FManager))) {
-                    TVxPtr<IVxMacroAttrsList> list;
-                    if (Check("GetMacroList", addon->GetMacroList(list.Out())) && list)
-                        PrintMacros(list.Get());
-                    for (int32_t m : anOptions.Macros)
-                        if (Check("ExecuteMacro " + std::to_string(m), addon->ExecuteMacro(m, nullptr)))
-                            FOut << "  ExecuteMacro " << m << ": ok\n";
-                    for (int32_t n : anOptions.Notifies)
-                        Check("Notify " + std::to_string(n), addon->Notify(n, nullptr));
-                    Check("Uninitialize", addon->Uninitialize());
-                }
+            aStarted.Library = std::make_unique<TAddOnLibrary>(anAddOn.Library);
+            aStarted.AddOn = aStarted.Library->CreateAddOn(clsid);
+            IVxAddOn* addon = aStarted.AddOn.Get();
+            TVxAddOnAttrs attrs{};
+            if (Check("GetAttrs", addon->GetAttrs(&attrs))) {
+                FOut << "  Name: " << attrs.Name.Get() << "\n"
+                     << "  Hint: " << attrs.Hint.Get() << "\n"
+                     << "  Options: " << attrs.Options << "\n"
+                     << "  SDKVersion: " << attrs.SDKVersion << "\n";
             }
-            FOut << "  unloaded" << (library.CanUnloadNow() ? "" : " (the library still had live objects)") << "\n";
+            if (Check("Initialize", addon->Initialize(FManager))) {
+                aStarted.Initialized = true;
+                TVxPtr<IVxMacroAttrsList> list;
+                if (Check("GetMacroList", addon->GetMacroList(list.Out())) && list)
+                    PrintMacros(list.Get());
+                for (int32_t m : anOptions.Macros)
+                    if (Check("ExecuteMacro " + std::to_string(m), addon->ExecuteMacro(m, nullptr)))
+                        FOut << "  ExecuteMacro " << m << ": ok\n";
+                for (int32_t n : anOptions.Notifies)
+                    Check("Notify " + std::to_string(n), addon->Notify(n, nullptr));
+            }
+            return true;
         } catch (const std::exception& e) {
             FOut << "  " << e.what() << "\n";
             ++FFailures;
+            aStarted.Initialized = false;
+            aStarted.AddOn.Reset();
+            aStarted.Library.reset();
+            return false;
         }
+    }
+
+    // Uninitialises the add-on and unloads its library.
+    void Stop(TStarted& aStarted)
+    {
+        if (!aStarted.Library)
+            return;
+        Header(*aStarted.Entry);
+        if (aStarted.Initialized)
+            Check("Uninitialize", aStarted.AddOn->Uninitialize());
+        aStarted.Initialized = false;
+        aStarted.AddOn.Reset();
+        FOut << "  unloaded" << (aStarted.Library->CanUnloadNow() ? "" : " (the library still had live objects)") << "\n";
+        aStarted.Library.reset();
     }
 
     int Failures() const { return FFailures; }
 
 private:
+    // Names the add-on the following lines are about, unless the last lines were about it.
+    void Header(const TRegisteredAddOn& anAddOn)
+    {
+        if (FCurrent == &anAddOn)
+            return;
+        FCurrent = &anAddOn;
+        FOut << "add-on " << anAddOn.ClsID << " (" << anAddOn.Library << ")\n";
+    }
+
     TAddOnManager* FManager;
+    const TRegisteredAddOn* FCurrent = nullptr;
     std::ostream& FOut;
     size_t FReported = 0;
     int FFailures = 0;
@@ -102,15 +142,29 @@ int RunAddOns(const TRegistry& aRegistry, TAddOnManager* aManager, const TAddOnR
               std::ostream& anOut)
 {
     TRun run(aManager, anOut);
+    std::vector<TRegisteredAddOn> addOns = ListAddOns(aRegistry);
+    std::vector<TRun::TStarted> started(addOns.size());
     int active = 0;
-    for (const TRegisteredAddOn& a : ListAddOns(aRegistry)) {
-        if (!a.Active)
+    for (size_t i = 0; i < addOns.size(); ++i) {
+        if (!addOns[i].Active)
             continue;
         ++active;
-        run.RunOne(a, anOptions);
+        run.Start(addOns[i], anOptions, started[i]);
     }
     if (active == 0)
         anOut << "no active add-ons\n";
+    std::exception_ptr failure;
+    if (anOptions.WhileLoaded) {
+        try {
+            anOptions.WhileLoaded();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    for (size_t i = started.size(); i-- > 0;)
+        run.Stop(started[i]);
+    if (failure)
+        std::rethrow_exception(failure);
     return run.Failures();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Runs the registered active add-ons the way the host does: create each add-on object, read its
 // attributes, initialise it with the add-on manager, read its macro list, execute the requested
-// macros, uninitialise it and unload its library; prints what it sees.
+// macros; once every add-on is running, do the host's own work (WhileLoaded); then uninitialise
+// them in reverse order and unload their libraries. Prints what it sees.
 #include "zemis/addons/AddOnManager.h"
 
 #include "plankat/support/Registry.h"
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace Zemis {
 struct TAddOnRunOptions {
     std::vector<int32_t> Macros;   // ExecuteMacro calls, in order
     std::vector<int32_t> Notifies; // Notify calls after the macros
+    // Runs while every add-on that started is initialised; an exception it throws propagates after
+    // the add-ons are shut down.
+    std::function<void()> WhileLoaded;
 };
 
 // Returns the number of failed add-on calls (0 when everything succeeded).

@@ -475,15 +475,31 @@ std::shared_ptr<IZemisPainters> TZemisHost::PaintShape(const std::string& anObje
     auto shape = obj->Shapes()->Item(aShapeIndex);
     std::string style = shape->StyleID();
     auto painters = OpenStyle(FState->Db, style)->Painters()->Clone();
-    auto view = std::make_shared<TShapeViewImpl>(obj, style, aShapeIndex, painters);
-    for (auto& m : StyleModifiers(style)) {
+    ApplyModifiers(StyleModifiers(style), NewShapeView(obj, style, aShapeIndex, painters));
+    return painters;
+}
+
+int TZemisHost::ApplyModifiers(const std::vector<TRegisteredModifier>& aModifiers, const std::shared_ptr<IZemisShapeView>& aShape)
+{
+    int errors = 0;
+    for (auto& m : aModifiers) {
         try {
-            m.Modifier->Modify(m.Context, view);
+            m.Modifier->Modify(m.Context, aShape);
         } catch (const std::exception& e) {
             FState->Windows.ModifierErrors.push_back(e.what());
+            ++errors;
+        } catch (...) {
+            FState->Windows.ModifierErrors.push_back("Модификатор отображения стиля завершился неизвестной ошибкой");
+            ++errors;
         }
     }
-    return painters;
+    return errors;
+}
+
+std::shared_ptr<IZemisShapeView> TZemisHost::NewShapeView(std::shared_ptr<IZemisMapObject> anObject, std::string aStyleId,
+                                                          int aShapeIndex, std::shared_ptr<IZemisPainters> aPainters)
+{
+    return std::make_shared<TShapeViewImpl>(std::move(anObject), std::move(aStyleId), aShapeIndex, std::move(aPainters));
 }
 
 } // namespace Zemis

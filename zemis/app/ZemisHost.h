@@ -76,6 +76,14 @@ public:
     // handed to the modifiers registered on the style's view in their order. Returns the painters
     // that would be painted (empty when a modifier hides the shape).
     std::shared_ptr<Plankat::IZemisPainters> PaintShape(const std::string& anObjectId, int aShapeIndex);
+    // Hands a shape about to be drawn to the modifiers in their order. A modifier's error is kept
+    // in ModifierErrors and the next modifier still runs. Returns the number of errors.
+    int ApplyModifiers(const std::vector<TRegisteredModifier>& aModifiers,
+                       const std::shared_ptr<Plankat::IZemisShapeView>& aShape);
+    // The shape view handed to modifiers: the object's semantic values and the working painters.
+    static std::shared_ptr<Plankat::IZemisShapeView> NewShapeView(std::shared_ptr<Plankat::IZemisMapObject> anObject,
+                                                                  std::string aStyleId, int aShapeIndex,
+                                                                  std::shared_ptr<Plankat::IZemisPainters> aPainters);
 
 private:
     explicit TZemisHost(std::shared_ptr<TZemisDatabase> aDb);

@@ -1,5 +1,7 @@
 #include "zemis/cli/Commands.h"
 
+#include "zemis/cli/AddOnHost.h"
+
 #include "zemis/addons/AddOnLibrary.h"
 #include "zemis/addons/AddOnRunner.h"
 #include "zemis/app/ZemisHost.h"
@@ -121,10 +123,7 @@ int Run(const TArgs& a)
     bool fromFile = !a.PasswordFile.empty();
     std::string filePassword = fromFile ? ReadPasswordFile(a.PasswordFile) : std::string();
     auto host = TZemisHost::Open(a.Db);
-    TVxPtr<TAddOnManager> manager = TVxPtr<TAddOnManager>::Attach(TAddOnManager::New(
-        host->Application(),
-        [host](const std::string& aName, std::string& aBytes) { return host->GetDatabaseProperty(aName, aBytes); },
-        a.Db));
+    TVxPtr<TAddOnManager> manager = NewAddOnManager(host, a.Db);
     // The add-ons' dialogs: the password from the file, PLANKAT_PASSWORD or the terminal; messages
     // printed.
     manager->SetDialogs(
@@ -142,6 +141,13 @@ int Run(const TArgs& a)
 }
 
 } // namespace
+
+TVxPtr<TAddOnManager> NewAddOnManager(const std::shared_ptr<TZemisHost>& aHost, const std::string& aDbFile)
+{
+    return TVxPtr<TAddOnManager>::Attach(TAddOnManager::New(
+        aHost->Application(),
+        [aHost](const std::string& aName, std::string& aBytes) { return aHost->GetDatabaseProperty(aName, aBytes); }, aDbFile));
+}
 
 int RunAddonCommand(const std::vector<std::string>& anArgs)
 {

@@ -17,7 +17,8 @@ void Usage()
                  "  zemis db create FILE\n"
                  "  zemis db info FILE\n"
                  "  zemis db object FILE ID\n"
-                 "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n";
+                 "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n"
+                 "  zemis render --db FILE --out PNG [--bbox \"X1 Y1 X2 Y2\"] [--size WxH]\n";
 }
 } // namespace
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
             return Zemis::RunAddonCommand(args);
         if (group == "db")
             return Zemis::RunDbCommand(args);
+        if (group == "render")
+            return Zemis::RunRenderCommand(args);
     } catch (const std::exception& e) {
         std::cerr << "zemis: " << e.what() << "\n";
         return 1;

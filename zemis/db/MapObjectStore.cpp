@@ -537,7 +537,8 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
     FFresh.clear();
     aDone = true;
     auto& anIds = aFilter.Ids;
-    if (anIds.empty() && aFilter.Kind != TObjectFilter::ofRect) return;
+    if (aFilter.Kind == TObjectFilter::ofNumbers ? aFilter.Numbers.empty() : anIds.empty() && aFilter.Kind != TObjectFilter::ofRect)
+        return;
     // The objects of one layer come with their semantic rows joined in: one statement instead of
     // two. Other queries read the rows of their fresh objects afterwards (PrefetchSem).
     FJoined.clear();
@@ -576,6 +577,9 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
         sql = cols + "o.num IN (SELECT num FROM object_bounds WHERE x1 <= ? AND x2 >= ? AND y1 <= ? AND y2 >= ? AND num > ?)" +
               (anIds.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(anIds.size()) + ")") + " ORDER BY o.num LIMIT ?";
         break;
+    case TObjectFilter::ofNumbers:
+        sql = cols + "o.num IN (" + Placeholders(aFilter.Numbers.size()) + ") ORDER BY o.num LIMIT ?";
+        break;
     }
     auto& s = FDb.Conn().Cached(sql);
     int i = 1;
@@ -592,6 +596,9 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
             s.Bind(i++, aAfter);
             s.Bind(i++, int64_t(aLimit));
         }
+    } else if (aFilter.Kind == TObjectFilter::ofNumbers) {
+        for (int64_t num : aFilter.Numbers) s.Bind(i++, num);
+        aLimit = int(aFilter.Numbers.size()) + 1;
     } else {
         for (auto& id : anIds) s.Bind(i++, id);
         s.Bind(i++, aAfter);
@@ -613,6 +620,23 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
     s.Reset();
     aDone = rows < aLimit;
     PrefetchSem();
+}
+
+std::vector<int64_t> TMapObjectStore::NumbersInRect(const TObjectFilter& aFilter)
+{
+    auto& ids = aFilter.Ids;
+    std::string sql = "SELECT b.num FROM object_bounds b" + std::string(ids.empty() ? "" : " JOIN objects o ON o.num = b.num") +
+                      " WHERE b.x1 <= ? AND b.x2 >= ? AND b.y1 <= ? AND b.y2 >= ?" +
+                      (ids.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(ids.size()) + ")");
+    auto& s = FDb.Conn().Cached(sql);
+    s.Bind(1, aFilter.Rect.X2).Bind(2, aFilter.Rect.X1).Bind(3, aFilter.Rect.Y2).Bind(4, aFilter.Rect.Y1);
+    int i = 5;
+    for (auto& id : ids) s.Bind(i++, id);
+    std::vector<int64_t> r;
+    while (s.Step()) r.push_back(s.Int(0));
+    s.Reset();
+    std::sort(r.begin(), r.end());
+    return r;
 }
 
 std::vector<std::shared_ptr<TObjectState>> TMapObjectStore::PendingNew() const

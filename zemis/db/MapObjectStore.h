@@ -32,12 +32,13 @@ struct TSemRow {
     std::string Packed;
 };
 
-// Which objects a query streams: of layers, with a shape in styles, or with bounds meeting a
-// rectangle (optionally of some layers).
+// Which objects a query streams: of layers, with a shape in styles, with bounds meeting a
+// rectangle (optionally of some layers), or given by number.
 struct TObjectFilter {
-    enum TKind { ofLayers, ofStyles, ofRect } Kind = ofLayers;
+    enum TKind { ofLayers, ofStyles, ofRect, ofNumbers } Kind = ofLayers;
     std::vector<std::string> Ids; // upper case
     TBounds Rect;
+    std::vector<int64_t> Numbers; // ascending
 };
 
 struct TObjectState {
@@ -97,11 +98,15 @@ public:
     void ForgetLayer(const std::string& aLayerId);
 
     // Streaming helper for queries: the next stored objects after number aAfter (at most aLimit
-    // rows) that pass the filter, loaded with their geometry and semantic rows in a few range
+    // rows; all the given numbers for ofNumbers) that pass the filter, loaded with their geometry and semantic rows in a few range
     // reads, into aBlock (cleared first; its capacity is reused). aLast is the last number read;
     // aDone when no more.
     void ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, int aLimit, int64_t& aLast, bool& aDone,
                    std::vector<std::shared_ptr<TObjectState>>& aBlock);
+    // Numbers of the stored objects whose bounds meet the filter's rectangle (of its layers when
+    // it names some), ascending: one pass over the spatial index, so that a rectangle query reads
+    // its objects by number (ofNumbers) instead of scanning the index for every block.
+    std::vector<int64_t> NumbersInRect(const TObjectFilter& aFilter);
     // New, not yet committed objects in a snapshot (for queries).
     std::vector<std::shared_ptr<TObjectState>> PendingNew() const;
     bool IsDeleted(int64_t aNum) const { return FDeleted.count(aNum) > 0; }

@@ -383,6 +383,7 @@ public:
             case TObjectFilter::ofStyles:
                 for (auto& sh : st->Shapes) match = match || has(sh->StyleId);
                 break;
+            case TObjectFilter::ofNumbers: break;
             case TObjectFilter::ofRect: {
                 TBounds b = ShapesBounds(st->Shapes);
                 auto& r = FFilter.Rect;
@@ -439,11 +440,25 @@ private:
         const int cBlock = 128;
         FBlock.clear();
         FPos = 0;
+        if (FFilter.Kind == TObjectFilter::ofRect && !FRectRead) {
+            FRectNumbers = FDb->Objects().NumbersInRect(FFilter);
+            FRectRead = true;
+        }
         while (FBlock.empty() && !FDone) {
             // The block's objects are held here so that fetching them again costs no database read;
             // the previous block is released only after the next one is read. Both lists keep
             // their storage.
-            FDb->Objects().ReadBlock(FFilter, FLast, cBlock, FLast, FDone, FNext);
+            if (FRectRead) {
+                // A rectangle's objects come by number, in slices of the list found at the start.
+                size_t n = std::min(FRectNumbers.size() - FRectPos, size_t(cBlock));
+                FSlice.Numbers.assign(FRectNumbers.begin() + ptrdiff_t(FRectPos), FRectNumbers.begin() + ptrdiff_t(FRectPos + n));
+                FRectPos += n;
+                bool sliceDone;
+                FDb->Objects().ReadBlock(FSlice, 0, cBlock, FLast, sliceDone, FNext);
+                FDone = FRectPos >= FRectNumbers.size();
+            } else {
+                FDb->Objects().ReadBlock(FFilter, FLast, cBlock, FLast, FDone, FNext);
+            }
             FStates.swap(FNext);
             FNext.clear();
             for (auto& st : FStates)
@@ -459,6 +474,10 @@ private:
     bool FDone = false;
     std::vector<std::string> FNew;
     std::set<int64_t> FNewNums; // new objects committed while the query runs come once, at the end
+    std::vector<int64_t> FRectNumbers;
+    size_t FRectPos = 0;
+    bool FRectRead = false;
+    TObjectFilter FSlice{TObjectFilter::ofNumbers, {}, {}, {}};
     size_t FNewPos = 0;
 };
 
@@ -479,17 +498,17 @@ public:
     void DropChanges() override { FDb->Objects().DropChanges(); }
     ZPtr<IZemisMapObjectsQuery> QueryByLayers(const std::vector<std::string>& anIds) override
     {
-        return std::make_shared<TQueryImpl>(FDb, TObjectFilter{TObjectFilter::ofLayers, anIds, {}});
+        return std::make_shared<TQueryImpl>(FDb, TObjectFilter{TObjectFilter::ofLayers, anIds, {}, {}});
     }
     ZPtr<IZemisMapObjectsQuery> QueryByStyle(const std::vector<std::string>& anIds, int aFlags) override
     {
-        return std::make_shared<TQueryImpl>(FDb, TObjectFilter{TObjectFilter::ofStyles, anIds, {}});
+        return std::make_shared<TQueryImpl>(FDb, TObjectFilter{TObjectFilter::ofStyles, anIds, {}, {}});
     }
     ZPtr<IZemisMapObjectsQuery> QueryByRect(double x1, double y1, double x2, double y2, const std::vector<std::string>& aLayerIds) override
     {
         if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
             throw EZemisHostError("Границы области не являются конечными числами");
-        TObjectFilter f{TObjectFilter::ofRect, aLayerIds, {}};
+        TObjectFilter f{TObjectFilter::ofRect, aLayerIds, {}, {}};
         f.Rect.Add(x1, y1);
         f.Rect.Add(x2, y2);
         return std::make_shared<TQueryImpl>(FDb, std::move(f));

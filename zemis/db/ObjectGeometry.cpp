@@ -29,14 +29,11 @@ void TBounds::Add(const TBounds& aOther)
     Add(aOther.X2, aOther.Y2);
 }
 
-namespace {
-
-// Adds the extreme points of the arc from a to b with convexity c (positive: counter-clockwise).
-void AddArc(TBounds& aBounds, const TVertex& a, const TVertex& b, double c)
+bool ArcOf(const TVertex& a, const TVertex& b, double c, TArc& anArc)
 {
     double dx = b.X - a.X, dy = b.Y - a.Y;
     double chord = std::hypot(dx, dy);
-    if (chord == 0 || std::fabs(c) < 1e-12 || !std::isfinite(c)) return;
+    if (chord == 0 || std::fabs(c) < 1e-12 || !std::isfinite(c)) return false;
     double sweep = 4 * std::atan(c);
     double radius = chord / (2 * std::sin(std::fabs(sweep) / 2));
     // Centre lies on the chord's perpendicular bisector.
@@ -44,12 +41,25 @@ void AddArc(TBounds& aBounds, const TVertex& a, const TVertex& b, double c)
     double h = std::sqrt(std::max(0.0, radius * radius - chord * chord / 4));
     double nx = -dy / chord, ny = dx / chord;
     double side = ((c > 0) == (std::fabs(sweep) < M_PI)) ? 1 : -1;
-    double cx = mx + side * h * nx, cy = my + side * h * ny;
-    double a0 = std::atan2(a.Y - cy, a.X - cx);
+    anArc.CX = mx + side * h * nx;
+    anArc.CY = my + side * h * ny;
+    anArc.Radius = radius;
+    anArc.Start = std::atan2(a.Y - anArc.CY, a.X - anArc.CX);
+    anArc.Sweep = sweep;
+    return true;
+}
+
+namespace {
+
+// Adds the extreme points of the arc from a to b with convexity c.
+void AddArc(TBounds& aBounds, const TVertex& a, const TVertex& b, double c)
+{
+    TArc arc;
+    if (!ArcOf(a, b, c, arc)) return;
     const int steps = 32;
     for (int i = 1; i < steps; ++i) {
-        double t = a0 + sweep * i / steps;
-        aBounds.Add(cx + radius * std::cos(t), cy + radius * std::sin(t));
+        double t = arc.Start + arc.Sweep * i / steps;
+        aBounds.Add(arc.CX + arc.Radius * std::cos(t), arc.CY + arc.Radius * std::sin(t));
     }
 }
 

@@ -35,6 +35,14 @@ struct TBounds {
     void Add(const TBounds& aOther);
 };
 
+// The circle of the edge from a to b whose end vertex has convexity c (positive: counter-clockwise):
+// centre, radius, angle of a seen from the centre and the signed sweep to b, in radians. False for a
+// straight edge.
+struct TArc {
+    double CX = 0, CY = 0, Radius = 0, Start = 0, Sweep = 0;
+};
+bool ArcOf(const TVertex& a, const TVertex& b, double c, TArc& anArc);
+
 // Bounds of a part, arcs included.
 TBounds PartBounds(const TPartData& aPart);
 TBounds ShapesBounds(const TShapeList& aShapes);

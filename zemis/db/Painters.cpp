@@ -14,11 +14,13 @@ using namespace Plankat;
 
 namespace {
 
+// Sizes are in millimetres of paper (pictures: metres). A view scale of 0 draws them at that size on
+// the screen; v > 0 draws them as they would be on a map at the scale 1 : (1 / v).
 struct TPenData {
     double Width = 0.1;
     uint32_t Color = 0;
     int32_t Style = 0;
-    double ViewScale = 1;
+    double ViewScale = 0;
 };
 
 struct TBrushData {
@@ -30,7 +32,7 @@ struct TFontData {
     std::string Name = "Arial";
     double Size = 10;
     uint32_t Color = 0;
-    double ViewScale = 1;
+    double ViewScale = 0;
 };
 
 struct TFigureData {
@@ -56,7 +58,7 @@ struct TPainterData {
     TBrushData Brush;
     TFontData Font;
     int32_t PaintMethod = 0;
-    double PictureZoomScale = 1;
+    double PictureZoomScale = 0;
     TPictureData Picture;
 };
 

@@ -1,0 +1,160 @@
+#include "zemis/render/MapRenderer.h"
+
+#include "plankat/support/Text.h"
+#include "zemis/db/MapObjects.h"
+#include "zemis/db/ZemisDatabase.h"
+#include "zemis/render/ShapeDrawing.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace Zemis {
+
+using namespace Plankat;
+
+namespace {
+
+// A visible style of the layer being drawn.
+struct TStyleEntry {
+    ZPtr<IZemisPainters> Painters; // as stored
+    std::vector<TRegisteredModifier> Modifiers;
+};
+
+// The layer's label field: the first field of its first semantic table of the object's own row.
+bool LabelField(TZemisDatabase& aDb, const std::string& aLayerId, std::string& aTable, std::string& aField)
+{
+    for (auto& table : aDb.LayerSchema(aLayerId).SemTables)
+        if (table.LinkType == 0 && !table.Infos.empty()) {
+            aTable = table.Name;
+            aField = table.Infos[0].FieldName;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+struct TMapRenderer::TState {
+    std::shared_ptr<TZemisHost> Host;
+    TShapeOutline Outline;
+    std::vector<TVertex> Vertices;
+};
+
+TMapRenderer::TMapRenderer(std::shared_ptr<TZemisHost> aHost) : FState(std::make_unique<TState>())
+{
+    FState->Host = std::move(aHost);
+}
+
+TMapRenderer::~TMapRenderer() = default;
+
+TRenderStats TMapRenderer::Render(QImage& anImage, const TBounds& aRect, const QColor& aBackground)
+{
+    if (anImage.isNull()) throw EZemisHostError("Изображение для отрисовки карты пусто");
+    if (!std::isfinite(aRect.X1) || !std::isfinite(aRect.Y1) || !std::isfinite(aRect.X2) || !std::isfinite(aRect.Y2))
+        throw EZemisHostError("Границы области отрисовки не являются конечными числами");
+    double x1 = std::min(aRect.X1, aRect.X2), x2 = std::max(aRect.X1, aRect.X2);
+    double y1 = std::min(aRect.Y1, aRect.Y2), y2 = std::max(aRect.Y1, aRect.Y2);
+    if (aRect.Empty || !(x2 > x1) || !(y2 > y1)) throw EZemisHostError("Область отрисовки не имеет ширины или высоты");
+    auto& host = *FState->Host;
+    auto app = host.Application();
+    auto view = app->ActiveProjectView();
+    if (!view) throw EZemisHostError("Нет открытого проекта");
+    auto db = app->ActiveDb();
+    TZemisDatabase& store = *host.Database();
+
+    // The rectangle fitted into the image and centred; the query covers the whole image.
+    const double w = anImage.width(), h = anImage.height();
+    TViewTransform t;
+    t.Scale = std::min(w / (x2 - x1), h / (y2 - y1));
+    t.OriginX = (x1 + x2) / 2 - w / 2 / t.Scale;
+    t.OriginY = (y1 + y2) / 2 + h / 2 / t.Scale;
+    const double qx1 = t.OriginX, qx2 = t.OriginX + w / t.Scale, qy1 = t.OriginY - h / t.Scale, qy2 = t.OriginY;
+
+    anImage.fill(aBackground);
+    QPainter qp(&anImage);
+    qp.setRenderHint(QPainter::Antialiasing, true);
+    qp.setRenderHint(QPainter::TextAntialiasing, true);
+    qp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    TShapePainter painter(qp);
+    TRenderStats stats;
+    auto objects = db->MapObjects();
+    auto& outline = FState->Outline;
+    auto& vertices = FState->Vertices;
+
+    auto contents = view->Project()->Contents();
+    for (int m = 0; m < contents->Count(); ++m) {
+        std::string mapId = contents->Item(m);
+        auto mapView = view->FindMapView(mapId);
+        auto map = std::dynamic_pointer_cast<IZemisVectorMap>(db->MapFromID(mapId));
+        if (!mapView || !mapView->Visible() || !map) continue;
+        auto layers = map->Layers();
+        for (int l = 0; l < layers->Count(); ++l) {
+            auto layer = layers->Item(l);
+            std::string layerId = layer->ID();
+            auto layerView = view->FindLayerView(layerId);
+            if (!layerView || !layerView->Visible()) continue;
+            std::unordered_map<std::string, TStyleEntry> styles;
+            auto list = layer->Styles();
+            for (int s = 0; s < list->Count(); ++s) {
+                auto style = list->Item(s);
+                auto styleView = view->FindStyleView(style->ID());
+                if (styleView && styleView->Visible())
+                    styles.emplace(style->ID(), TStyleEntry{style->Painters(), host.StyleModifiers(style->ID())});
+            }
+            if (styles.empty()) continue;
+            std::string labelTable, labelField;
+            bool hasLabel = LabelField(store, layerId, labelTable, labelField);
+
+            for (auto q = QueryByRect(*objects, qx1, qy1, qx2, qy2, {layerId}); !q->Eof(); q->MoveNext()) {
+                auto object = objects->GetObject(q->ObjectID());
+                ++stats.Objects;
+                auto shapes = object->Shapes();
+                int shapeCount = shapes->Count();
+                for (int i = 0; i < shapeCount; ++i) {
+                    auto shape = shapes->Item(i);
+                    std::string styleId = shape->StyleID();
+                    auto entry = styles.find(styleId);
+                    if (entry == styles.end()) continue;
+                    ++stats.Shapes;
+                    auto working = entry->second.Painters->Clone();
+                    if (!entry->second.Modifiers.empty())
+                        stats.ModifierErrors += host.ApplyModifiers(entry->second.Modifiers,
+                                                                    TZemisHost::NewShapeView(object, styleId, i, working));
+                    if (working->Count() == 0) continue;
+                    outline.Clear();
+                    auto contour = shape->Contour();
+                    for (int p = 0, parts = contour->Count(); p < parts; ++p) {
+                        auto part = contour->Item(p);
+                        vertices.resize(size_t(part->VertexCount()));
+                        for (size_t v = 0; v < vertices.size(); ++v)
+                            part->GetVertex(int(v), vertices[v].X, vertices[v].Y, vertices[v].Convexity);
+                        outline.AddPart(vertices, part->Closed(), t);
+                    }
+                    outline.Finish();
+                    if (outline.Empty()) continue;
+                    auto semData = object->SemData();
+                    painter.Paint(outline, *working, t, [&]() {
+                        return hasLabel ? semData->GetDisplayText(labelTable, labelField, 0) : std::string();
+                    });
+                }
+            }
+        }
+    }
+    return stats;
+}
+
+TBounds StoredExtent(TZemisDatabase& aDb)
+{
+    auto& s = aDb.Conn().Cached("SELECT MIN(x1), MIN(y1), MAX(x2), MAX(y2) FROM objects");
+    TBounds r;
+    if (s.Step() && !s.IsNull(0)) {
+        r.Add(s.Float(0), s.Float(1));
+        r.Add(s.Float(2), s.Float(3));
+    }
+    s.Reset();
+    return r;
+}
+
+} // namespace Zemis

@@ -1,0 +1,44 @@
+#pragma once
+// Draws the map objects of a host's active project view into an image, as the map window shows
+// them: maps, layers and styles whose views are hidden are left out; each shape is painted with a
+// working copy of its style's painters after the modifiers registered on the style's view have
+// had it, so the stored style never changes.
+#include "zemis/app/ZemisHost.h"
+#include "zemis/db/ObjectGeometry.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+
+namespace Zemis {
+
+struct TRenderStats {
+    int64_t Objects = 0;        // objects read from the database
+    int64_t Shapes = 0;         // shapes of visible styles handed to modifiers and painted
+    int64_t ModifierErrors = 0; // failed modifier calls (drawing went on)
+};
+
+class TMapRenderer {
+public:
+    explicit TMapRenderer(std::shared_ptr<TZemisHost> aHost);
+    ~TMapRenderer();
+
+    // Fills the image with the background and draws the objects meeting the world rectangle
+    // (corners in any order), fitted into the image with its proportions kept and centred, y up.
+    // The image's margins beyond the rectangle show what lies there. Throws EZemisHostError when
+    // no project is open, the rectangle is not finite or has no width or height, or the image is
+    // empty. Maps are drawn in the project's order, layers in their map's order, objects of a
+    // layer in the order they were stored: later ones over earlier ones.
+    TRenderStats Render(QImage& anImage, const TBounds& aRect, const QColor& aBackground = Qt::white);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+// Bounds of every stored object of the database (Empty when it has none).
+TBounds StoredExtent(TZemisDatabase& aDb);
+
+} // namespace Zemis

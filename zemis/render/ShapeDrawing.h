@@ -1,0 +1,64 @@
+#pragma once
+// Paints one shape with a painter collection: standard painters (pen, brush, hatches; closed parts
+// filled odd-even, so holes stay empty), text painters and symbol painters with their pictures.
+#include "plankat/host/ZemisAPI.h"
+#include "zemis/db/ObjectGeometry.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Zemis {
+
+// World to image: x grows to the right, y upwards; Scale pixels per world unit.
+struct TViewTransform {
+    double Scale = 1, OriginX = 0, OriginY = 0; // world point shown at the image's top left corner
+    QPointF ToImage(double anX, double anY) const { return {(anX - OriginX) * Scale, (OriginY - anY) * Scale}; }
+    // Pixels for a size given in millimetres of paper: fixed on screen (96 dots per inch) when
+    // aViewScale is 0, else as at the map scale 1 : (1 / aViewScale), so it follows zooming.
+    double PaperToPixels(double aMillimetres, double aViewScale) const;
+};
+
+// A shape's parts in image coordinates, arcs replaced by short chords.
+struct TShapeOutline {
+    QPainterPath Closed;              // closed parts, filled odd-even
+    std::vector<QPolygonF> Open;      // open parts, stroked only
+    std::vector<QPointF> Points;      // parts of a single vertex
+    QRectF Bounds;
+    bool Empty() const { return Closed.isEmpty() && Open.empty() && Points.empty(); }
+    void Clear();
+    // Appends a part from its vertices (convexity on the end vertex of each arc edge).
+    void AddPart(const std::vector<TVertex>& aVertices, bool aClosed, const TViewTransform& aTransform);
+    void Finish();
+};
+
+class TShapePainter {
+public:
+    explicit TShapePainter(QPainter& aPainter) : FPainter(aPainter) {}
+    // The text that text painters write, asked for only when there is one.
+    using TLabel = std::function<std::string()>;
+    // Paints the outline with each painter in order.
+    void Paint(const TShapeOutline& anOutline, Plankat::IZemisPainters& aPainters, const TViewTransform& aTransform,
+               const TLabel& aLabel);
+
+private:
+    void Standard(const TShapeOutline& anOutline, Plankat::IZemisStandardPainter& aPainter, const TViewTransform& aTransform);
+    void Text(const TShapeOutline& anOutline, Plankat::IZemisTextPainter& aPainter, const TViewTransform& aTransform,
+              const TLabel& aLabel);
+    void Symbol(const TShapeOutline& anOutline, Plankat::IZemisSymbolPainter& aPainter, const TViewTransform& aTransform);
+    void Figure(Plankat::IZemisPictureFigure& aFigure, QPointF anAt, double aPixelsPerUnit);
+    const QImage& Image(const std::string& aBytes);
+
+    QPainter& FPainter;
+    std::unordered_map<std::string, QImage> FImages;
+};
+
+// 0x00BBGGRR as a colour.
+QColor ZemisColor(uint32_t aColor);
+
+} // namespace Zemis
