@@ -125,10 +125,10 @@ void TXmlStreamWriter::StartElement(std::string_view aName)
     CheckName(aName, "element");
     CloseStartTag();
     FlushIfLarge();
-    NewLine(FOpen.size());
+    NewLine(FOpen.Starts.size());
     FBuffer += '<';
     FBuffer += aName;
-    FOpen.emplace_back(aName);
+    FOpen.Push(aName);
     FStartTagOpen = true;
 }
 
@@ -152,12 +152,12 @@ void TXmlStreamWriter::Attribute(std::string_view aName, std::string_view aValue
 
 void TXmlStreamWriter::Text(std::string_view aText)
 {
-    if (FOpen.empty())
+    if (FOpen.Starts.empty())
         throw EXmlError("Text outside the document element");
     size_t size = FBuffer.size();
     bool startTagOpen = FStartTagOpen;
     CloseStartTag();
-    NewLine(FOpen.size());
+    NewLine(FOpen.Starts.size());
     try {
         AppendEscaped(aText, false);
     } catch (...) {
@@ -170,24 +170,24 @@ void TXmlStreamWriter::Text(std::string_view aText)
 void TXmlStreamWriter::TrustedText(std::string_view aText)
 {
     CloseStartTag();
-    NewLine(FOpen.size());
+    NewLine(FOpen.Starts.size());
     FBuffer += aText;
 }
 
 void TXmlStreamWriter::EndElement()
 {
-    if (FOpen.empty())
+    if (FOpen.Starts.empty())
         throw EXmlError("No element to end");
     if (FStartTagOpen) {
         FBuffer += "/>";
         FStartTagOpen = false;
     } else {
-        NewLine(FOpen.size() - 1);
+        NewLine(FOpen.Starts.size() - 1);
         FBuffer += "</";
-        FBuffer += FOpen.back();
+        FBuffer += FOpen.Back();
         FBuffer += '>';
     }
-    FOpen.pop_back();
+    FOpen.Pop();
 }
 
 void TXmlStreamWriter::TextElement(std::string_view aName, std::string_view aText)
@@ -241,7 +241,8 @@ void TXmlStreamWriter::BeginGroup()
 {
     FGroup.Active = true;
     FGroup.BufferSize = FBuffer.size();
-    FGroup.Open = FOpen;
+    FGroup.Open.Names.assign(FOpen.Names);
+    FGroup.Open.Starts.assign(FOpen.Starts.begin(), FOpen.Starts.end());
     FGroup.StartTagOpen = FStartTagOpen;
     FGroup.Empty = FEmpty;
 }
@@ -257,7 +258,8 @@ void TXmlStreamWriter::RollbackGroup()
     if (!FGroup.Active)
         return;
     FBuffer.resize(FGroup.BufferSize);
-    FOpen = std::move(FGroup.Open);
+    FOpen.Names.assign(FGroup.Open.Names);
+    FOpen.Starts.assign(FGroup.Open.Starts.begin(), FGroup.Open.Starts.end());
     FStartTagOpen = FGroup.StartTagOpen;
     FEmpty = FGroup.Empty;
     FGroup.Active = false;
