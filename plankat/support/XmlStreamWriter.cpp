@@ -56,7 +56,7 @@ void TXmlStreamWriter::Open(const std::string& aPath)
         throw EInOutError(SystemError("Не удалось создать файл \"%s\"", aPath));
 }
 
-void TXmlStreamWriter::Close()
+void TXmlStreamWriter::Close(std::string_view aHead)
 {
     if (!FFile)
         return;
@@ -65,11 +65,37 @@ void TXmlStreamWriter::Close()
     FFile = nullptr;
     bool ok = std::fflush(file) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
-        std::string message = SystemError("Не удалось записать файл \"%s\"", FPath);
+    std::string written = FTempPath;
+    if (ok && !aHead.empty()) {
+        // The head, then the body copied after it, in a second temporary file.
+        written = FPath + ".head.tmp";
+        ok = false;
+        if (std::FILE* out = std::fopen(written.c_str(), "wb")) {
+            ok = std::fwrite(aHead.data(), 1, aHead.size(), out) == aHead.size();
+            if (std::FILE* in = std::fopen(FTempPath.c_str(), "rb")) {
+                std::vector<char> chunk(1 << 20);
+                for (size_t n; ok && (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;)
+                    ok = std::fwrite(chunk.data(), 1, n, out) == n;
+                ok = ok && !std::ferror(in);
+                std::fclose(in);
+            } else
+                ok = false;
+            ok = std::fclose(out) == 0 && ok;
+        }
         std::remove(FTempPath.c_str());
+    }
+    if (!ok || std::rename(written.c_str(), FPath.c_str()) != 0) {
+        std::string message = SystemError("Не удалось записать файл \"%s\"", FPath);
+        std::remove(written.c_str());
         throw EInOutError(message);
     }
+}
+
+void TXmlStreamWriter::ContinueInside(std::string_view anElement)
+{
+    FOpen.Push(anElement);
+    FStartTagOpen = false;
+    FEmpty = false;
 }
 
 void TXmlStreamWriter::Flush()

@@ -23,8 +23,13 @@ public:
     // Output goes to "<path>.tmp"; Close renames it over aPath, so the file appears only complete.
     // Raises EInOutError with the system's reason when the file cannot be created.
     void Open(const std::string& aPath);
-    // Flushes, closes and renames the file; raises EInOutError when that fails.
-    void Close();
+    // Flushes, closes and renames the file; raises EInOutError when that fails. A non-empty aHead
+    // goes before everything written (for a head that is known only at the end).
+    void Close(std::string_view aHead = {});
+
+    // Carries on inside an element whose start tag and first content another writer wrote: what
+    // follows is laid out one level below it, and ending it writes its end tag on a line of its own.
+    void ContinueInside(std::string_view anElement);
 
     // <?xml version="1.0" encoding="utf-8"?>
     void WriteDeclaration();
