@@ -119,12 +119,8 @@ void TWriter::WriteBoundedBy(TXmlStreamWriter& aXml)
         aXml.TextElement("gml:upperCorner", number(bounds.X2) + " " + number(bounds.Y2));
     } else {
         aXml.StartElement("gml:Box");
-        for (TDPoint corner : {TDPoint{bounds.X1, bounds.Y1}, TDPoint{bounds.X2, bounds.Y2}}) {
-            aXml.StartElement("gml:coord");
-            WriteNumberElement(aXml, "gml:X", corner.X);
-            WriteNumberElement(aXml, "gml:Y", corner.Y);
-            aXml.EndElement();
-        }
+        WriteCoord(aXml, {bounds.X1, bounds.Y1});
+        WriteCoord(aXml, {bounds.X2, bounds.Y2});
     }
     aXml.EndElement();
     aXml.EndElement();
@@ -342,20 +338,22 @@ void TWriter::WritePoint(TDPoint aPoint)
     TDPoint p = Transformed(aPoint);
     FXml.StartElement("gml:pointMember");
     FXml.StartElement("gml:Point");
-    FXml.StartElement("gml:coord");
-    WriteNumberElement(FXml, "gml:X", p.X);
-    WriteNumberElement(FXml, "gml:Y", p.Y);
-    FXml.EndElement();
+    WriteCoord(FXml, p);
     FXml.EndElement();
     FXml.EndElement();
 }
 
-void TWriter::WriteNumberElement(TXmlStreamWriter& aXml, const char* aName, double aValue)
+// "gml:coord" with "gml:X" and "gml:Y", one number each.
+void TWriter::WriteCoord(TXmlStreamWriter& aXml, TDPoint aPoint)
 {
-    FText.clear();
-    AppendFixed(FText, aValue, 8);
-    aXml.StartElement(aName);
-    aXml.TrustedText(FText);
+    aXml.StartElement("gml:coord");
+    for (auto [name, value] : {std::pair{"gml:X", aPoint.X}, std::pair{"gml:Y", aPoint.Y}}) {
+        FText.clear();
+        AppendFixed(FText, value, 8);
+        aXml.StartElement(name);
+        aXml.TrustedText(FText);
+        aXml.EndElement();
+    }
     aXml.EndElement();
 }
 

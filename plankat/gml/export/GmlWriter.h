@@ -53,7 +53,7 @@ private:
     void WriteRing(const char* aBoundary, const TContourPart& aPart);
     void WriteCoordinates(const TContourPart& aPart);
     void WritePoint(TDPoint aPoint);
-    void WriteNumberElement(TXmlStreamWriter& aXml, const char* aName, double aValue);
+    void WriteCoord(TXmlStreamWriter& aXml, TDPoint aPoint);
     // The point through the transformation; a result that is not a finite number raises.
     TDPoint Transformed(TDPoint aPoint) const;
     void AppendPoint(std::string& aText, TDPoint aPoint) const;
