@@ -4,6 +4,8 @@
 // the times and the peak memory each adds.
 //
 //   bench_gml [feature count (100000)] [folder]
+#include "GmlBench.h"
+
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/gml/import/GmlImporter.h"
 #include "plankat/host/ZemisAPIHelper.h"
@@ -13,7 +15,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,20 +22,10 @@
 #include <string>
 
 using namespace Plankat;
+using GmlBench::Now;
+using GmlBench::PeakKb;
 
 namespace {
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long PeakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The first class code under the layer class of that name.
 std::string CodeOf(const TMetaClasses& aClasses, const std::string& aLayer)
@@ -111,14 +102,10 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
 
-    auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
-    TZemisAPIHelper helper;
-    helper.LinkWithZemis(host->Application());
     {
-        TMetaObjectStorage storage(&helper);
-        storage.LoadFromResource("DEFAULT_CLASSIFIER");
-        TZemisClassifierBuilder(&helper).Build(*storage.FClassifier, *storage.FClassifierMap);
-        const TMetaClasses& classes = storage.FClassifier->FClassses;
+        GmlBench::TBuiltDatabase database((dir / "db.zdb").string());
+        TZemisAPIHelper& helper = database.Helper();
+        const TMetaClasses& classes = database.Classes();
         std::string gml = (dir / "features.gml").string();
         WriteFile(gml, count, classes);
         std::printf("%d features, %.1f MB of GML\n", count, std::filesystem::file_size(gml) / 1048576.0);
@@ -136,8 +123,6 @@ int main(int argc, char** argv)
         std::printf("%-28s %8.2f s  %9.0f features/s  peak memory %ld MB  exit %d\n", "ogr2ogr GML -> GPKG", s,
                     count / s, children.ru_maxrss / 1024, rc);
     }
-    helper.LinkWithZemis(nullptr);
-    host.reset();
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -56,7 +56,7 @@ void TXmlStreamWriter::Open(const std::string& aPath)
         throw EInOutError(SystemError("Не удалось создать файл \"%s\"", aPath));
 }
 
-void TXmlStreamWriter::Close()
+void TXmlStreamWriter::Close(std::string_view aHead)
 {
     if (!FFile)
         return;
@@ -65,11 +65,37 @@ void TXmlStreamWriter::Close()
     FFile = nullptr;
     bool ok = std::fflush(file) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
-        std::string message = SystemError("Не удалось записать файл \"%s\"", FPath);
+    std::string written = FTempPath;
+    if (ok && !aHead.empty()) {
+        // The head, then the body copied after it, in a second temporary file.
+        written = FPath + ".head.tmp";
+        ok = false;
+        if (std::FILE* out = std::fopen(written.c_str(), "wb")) {
+            ok = std::fwrite(aHead.data(), 1, aHead.size(), out) == aHead.size();
+            if (std::FILE* in = std::fopen(FTempPath.c_str(), "rb")) {
+                std::vector<char> chunk(1 << 20);
+                for (size_t n; ok && (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;)
+                    ok = std::fwrite(chunk.data(), 1, n, out) == n;
+                ok = ok && !std::ferror(in);
+                std::fclose(in);
+            } else
+                ok = false;
+            ok = std::fclose(out) == 0 && ok;
+        }
         std::remove(FTempPath.c_str());
+    }
+    if (!ok || std::rename(written.c_str(), FPath.c_str()) != 0) {
+        std::string message = SystemError("Не удалось записать файл \"%s\"", FPath);
+        std::remove(written.c_str());
         throw EInOutError(message);
     }
+}
+
+void TXmlStreamWriter::ContinueInside(std::string_view anElement)
+{
+    FOpen.Push(anElement);
+    FStartTagOpen = false;
+    FEmpty = false;
 }
 
 void TXmlStreamWriter::Flush()
@@ -125,10 +151,10 @@ void TXmlStreamWriter::StartElement(std::string_view aName)
     CheckName(aName, "element");
     CloseStartTag();
     FlushIfLarge();
-    NewLine(FOpen.size());
+    NewLine(FOpen.Starts.size());
     FBuffer += '<';
     FBuffer += aName;
-    FOpen.emplace_back(aName);
+    FOpen.Push(aName);
     FStartTagOpen = true;
 }
 
@@ -152,12 +178,12 @@ void TXmlStreamWriter::Attribute(std::string_view aName, std::string_view aValue
 
 void TXmlStreamWriter::Text(std::string_view aText)
 {
-    if (FOpen.empty())
+    if (FOpen.Starts.empty())
         throw EXmlError("Text outside the document element");
     size_t size = FBuffer.size();
     bool startTagOpen = FStartTagOpen;
     CloseStartTag();
-    NewLine(FOpen.size());
+    NewLine(FOpen.Starts.size());
     try {
         AppendEscaped(aText, false);
     } catch (...) {
@@ -170,24 +196,24 @@ void TXmlStreamWriter::Text(std::string_view aText)
 void TXmlStreamWriter::TrustedText(std::string_view aText)
 {
     CloseStartTag();
-    NewLine(FOpen.size());
+    NewLine(FOpen.Starts.size());
     FBuffer += aText;
 }
 
 void TXmlStreamWriter::EndElement()
 {
-    if (FOpen.empty())
+    if (FOpen.Starts.empty())
         throw EXmlError("No element to end");
     if (FStartTagOpen) {
         FBuffer += "/>";
         FStartTagOpen = false;
     } else {
-        NewLine(FOpen.size() - 1);
+        NewLine(FOpen.Starts.size() - 1);
         FBuffer += "</";
-        FBuffer += FOpen.back();
+        FBuffer += FOpen.Back();
         FBuffer += '>';
     }
-    FOpen.pop_back();
+    FOpen.Pop();
 }
 
 void TXmlStreamWriter::TextElement(std::string_view aName, std::string_view aText)
@@ -241,7 +267,8 @@ void TXmlStreamWriter::BeginGroup()
 {
     FGroup.Active = true;
     FGroup.BufferSize = FBuffer.size();
-    FGroup.Open = FOpen;
+    FGroup.Open.Names.assign(FOpen.Names);
+    FGroup.Open.Starts.assign(FOpen.Starts.begin(), FOpen.Starts.end());
     FGroup.StartTagOpen = FStartTagOpen;
     FGroup.Empty = FEmpty;
 }
@@ -257,7 +284,8 @@ void TXmlStreamWriter::RollbackGroup()
     if (!FGroup.Active)
         return;
     FBuffer.resize(FGroup.BufferSize);
-    FOpen = std::move(FGroup.Open);
+    FOpen.Names.assign(FGroup.Open.Names);
+    FOpen.Starts.assign(FGroup.Open.Starts.begin(), FGroup.Open.Starts.end());
     FStartTagOpen = FGroup.StartTagOpen;
     FEmpty = FGroup.Empty;
     FGroup.Active = false;

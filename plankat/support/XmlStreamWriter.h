@@ -23,8 +23,13 @@ public:
     // Output goes to "<path>.tmp"; Close renames it over aPath, so the file appears only complete.
     // Raises EInOutError with the system's reason when the file cannot be created.
     void Open(const std::string& aPath);
-    // Flushes, closes and renames the file; raises EInOutError when that fails.
-    void Close();
+    // Flushes, closes and renames the file; raises EInOutError when that fails. A non-empty aHead
+    // goes before everything written (for a head that is known only at the end).
+    void Close(std::string_view aHead = {});
+
+    // Carries on inside an element whose start tag and first content another writer wrote: what
+    // follows is laid out one level below it, and ending it writes its end tag on a line of its own.
+    void ContinueInside(std::string_view anElement);
 
     // <?xml version="1.0" encoding="utf-8"?>
     void WriteDeclaration();
@@ -40,7 +45,7 @@ public:
     void TextElement(std::string_view aName, std::string_view aText);
     // Text without escaping or checks, for text the caller made of digits and separators only.
     void TrustedText(std::string_view aText);
-    int Depth() const { return int(FOpen.size()); }
+    int Depth() const { return int(FOpen.Starts.size()); }
 
     // Writes after BeginGroup stay in memory until CommitGroup; RollbackGroup takes them back and
     // restores the open elements as they were. Groups do not nest.
@@ -64,7 +69,24 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_set<std::string, THash, std::equal_to<>> FValidNames;
-    std::vector<std::string> FOpen;
+    // The names of the open elements, one after the other, and where each starts: no allocation per
+    // element once the writer is warm.
+    struct TOpenElements {
+        std::string Names;
+        std::vector<size_t> Starts;
+        void Push(std::string_view aName)
+        {
+            Starts.push_back(Names.size());
+            Names += aName;
+        }
+        std::string_view Back() const { return std::string_view(Names).substr(Starts.back()); }
+        void Pop()
+        {
+            Names.resize(Starts.back());
+            Starts.pop_back();
+        }
+    };
+    TOpenElements FOpen;
     std::string FBuffer;
     bool FStartTagOpen = false;
     bool FEmpty = true; // nothing written yet
@@ -72,7 +94,7 @@ private:
     struct TGroupMark {
         bool Active = false;
         size_t BufferSize = 0;
-        std::vector<std::string> Open;
+        TOpenElements Open;
         bool StartTagOpen = false;
         bool Empty = true;
     } FGroup;

@@ -119,3 +119,24 @@ TEST_F(ExportCommand, UsageErrors)
         EXPECT_NE(out.find(std::string("plankat export: ") + c.Message + "\nusage: plankat export"), std::string::npos) << out;
     }
 }
+
+TEST_F(ExportCommand, AffineCoordinatesUnderTheDatabaseSystemsName)
+{
+    std::string out;
+    ASSERT_EQ(Run("zemis", "db set-cs d.zdb --caption 'ГК 4' --format EPSG --params 28404", out), 0) << out;
+    FFiles.Write("in.gml", Collection(Member("Street", Values("00000001-0000-0000-0000-000000000000", "602030401", "x") +
+                                                          MultiLine("0,0 10,10"))));
+    FFiles.Write("shift.txt", "T(100 -200)\n");
+    ASSERT_EQ(Run("plankat", "import --db d.zdb --links d.xml in.gml", out), 0) << out;
+    ASSERT_EQ(Run("plankat", "export --db d.zdb --links d.xml --out o --layer street --affine shift.txt", out, "", "2>/dev/null"), 0)
+        << out;
+    auto files = Folder("o");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& text = files.begin()->second;
+    EXPECT_NE(text.find("\t\t<gml:Envelope srsName=\"EPSG:28404\">\n"
+                        "\t\t\t<gml:lowerCorner>\n\t\t\t\t100.00000000 -200.00000000\n\t\t\t</gml:lowerCorner>\n"
+                        "\t\t\t<gml:upperCorner>\n\t\t\t\t110.00000000 -190.00000000\n\t\t\t</gml:upperCorner>\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t\t\t\t\t\t\t100.00000000,-200.00000000 110.00000000,-190.00000000\n"), std::string::npos) << text;
+}

@@ -1,6 +1,7 @@
 // The export run over a database built with the shipped classifier and filled by the importer: files
 // per layer and geometry kind, the journal, totals, stops and errors that end the run.
 #include "gml/GmlExportChecks.h"
+#include "gml/GmlDbTest.h"
 #include "gml/GmlTestFiles.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -36,25 +37,15 @@ public:
     }
 };
 
-class ExportRunTest : public ::testing::Test {
+class ExportRunTest : public TGmlDbTest {
 protected:
     void SetUp() override
     {
-        FHost = Zemis::TZemisHost::Create((FFiles.Dir() / "db.zdb").string());
-        FHelper.LinkWithZemis(FHost->Application());
-        FStorage = std::make_unique<TMetaObjectStorage>(&FHelper);
-        FStorage->LoadFromResource("DEFAULT_CLASSIFIER");
-        TZemisClassifierBuilder(&FHelper).Build(*FStorage->FClassifier, *FStorage->FClassifierMap);
+        TGmlDbTest::SetUp();
+        Build();
         FOut = FFiles.Dir() / "out";
         std::filesystem::create_directories(FOut);
     }
-    void TearDown() override
-    {
-        FStorage.reset();
-        FHelper.LinkWithZemis(nullptr);
-        FHost.reset();
-    }
-    const TMetaClasses& Classes() { return FStorage->FClassifier->FClassses; }
 
     void Import(const std::string& aBody)
     {
@@ -108,11 +99,7 @@ protected:
         return names;
     }
 
-    TTempFiles FFiles;
     std::filesystem::path FOut;
-    std::shared_ptr<Zemis::TZemisHost> FHost;
-    TZemisAPIHelper FHelper;
-    std::unique_ptr<TMetaObjectStorage> FStorage;
     TImpExpTransformation FTransformation;
 };
 

@@ -1,5 +1,6 @@
 // The importer against a fresh host database built with the shipped classifier: creating and updating
 // objects, geometry of each kind, semantic values, the commit rhythm and failed files.
+#include "gml/GmlDbTest.h"
 #include "gml/GmlTestFiles.h"
 #include "support/EntityBomb.h"
 
@@ -25,24 +26,8 @@ namespace {
 const std::string cGuidA = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 const std::string cGuidN = "0B3F1D2E-1111-4A2B-9C3D-123456789ABC";
 
-class ImporterTest : public ::testing::Test {
+class ImporterTest : public TGmlDbTest {
 protected:
-    void SetUp() override
-    {
-        FHost = Zemis::TZemisHost::Create((FFiles.Dir() / "db.zdb").string());
-        FHelper.LinkWithZemis(FHost->Application());
-        FStorage = std::make_unique<TMetaObjectStorage>(&FHelper);
-        FStorage->LoadFromResource("DEFAULT_CLASSIFIER");
-    }
-    void Build() { TZemisClassifierBuilder(&FHelper).Build(*FStorage->FClassifier, *FStorage->FClassifierMap); }
-    void TearDown() override
-    {
-        FStorage.reset();
-        FHelper.LinkWithZemis(nullptr);
-        FHost.reset();
-    }
-
-    const TMetaClasses& Classes() { return FStorage->FClassifier->FClassses; }
 
     const TMetaClass& LayerClass(const std::string& aName)
     {
@@ -97,10 +82,6 @@ protected:
         return error;
     }
 
-    TTempFiles FFiles;
-    std::shared_ptr<Zemis::TZemisHost> FHost;
-    TZemisAPIHelper FHelper;
-    std::unique_ptr<TMetaObjectStorage> FStorage;
     std::vector<std::string> FErrors;
 };
 

@@ -229,6 +229,22 @@ TEST_F(WriterTest, HolesAreFoundByGeometryAndShapesWithHolesShareOneMultiPolygon
                               Coords(6, "50.00000000,50.00000000 60.00000000,60.00000000"))))));
 }
 
+TEST_F(WriterTest, PartsOfMixedKindsGoIntoOneContainerPerKind)
+{
+    // A line, a ring, a point and another line in one shape: each kind in its own container, in the
+    // order its first part comes, so no container mixes kinds and no point is written twice.
+    auto mixed = Add({{{{{0, 0}, {1, 1}}, false}, cSquare[0], {{{5, 5}}, false}, {{{2, 2}, {3, 3}}, false}}});
+    EXPECT_EQ(Features({mixed}),
+              Feature(cClassId +
+                      Element(3, "gml:MultiLineString",
+                              Element(4, "gml:lineStringMember", Element(5, "gml:LineString", Coords(6, "0.00000000,0.00000000 1.00000000,1.00000000"))) +
+                              Element(4, "gml:lineStringMember", Element(5, "gml:LineString", Coords(6, "2.00000000,2.00000000 3.00000000,3.00000000")))) +
+                      Element(3, "gml:MultiPolygon", Polygon(4, Ring(6, "gml:outerBoundaryIs", cSquareText))) +
+                      Element(3, "gml:pointMember", Element(4, "gml:Point", Element(5, "gml:coord",
+                              "\t\t\t\t\t\t<gml:X>\n\t\t\t\t\t\t\t5.00000000\n\t\t\t\t\t\t</gml:X>\n"
+                              "\t\t\t\t\t\t<gml:Y>\n\t\t\t\t\t\t\t5.00000000\n\t\t\t\t\t\t</gml:Y>\n")))));
+}
+
 TEST_F(WriterTest, ValuesInTableOrderWithTheirTextForms)
 {
     // 2024-03-05 is day 45356; 45356.75 is 18:00.

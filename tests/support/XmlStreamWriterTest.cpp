@@ -126,6 +126,22 @@ TEST(XmlStreamWriter, RollbackTakesBackAGroupAndFileAppearsOnlyWhenClosed)
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "gone.xml"));
     EXPECT_FALSE(std::filesystem::exists(folder / "gone.xml.tmp"));
+    {
+        // A body streamed first and a head known only at the end.
+        TXmlStreamWriter body;
+        body.Open((folder / "late.xml").string());
+        body.ContinueInside("r");
+        body.TextElement("b", "2");
+        body.EndElement();
+        TXmlStreamWriter head;
+        head.WriteDeclaration();
+        head.StartElement("r");
+        head.TextElement("a", "1");
+        body.Close(head.Buffered());
+    }
+    EXPECT_EQ(ReadAll(folder / "late.xml"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n\t<a>\n\t\t1\n\t</a>\n\t<b>\n\t\t2\n\t</b>\n</r>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary file is left";
     TXmlStreamWriter w;
     EXPECT_THROW(w.Open((folder / "missing" / "x.xml").string()), EInOutError);
     std::filesystem::remove_all(folder);

@@ -15,8 +15,6 @@ namespace Plankat {
 
 namespace {
 
-constexpr int cBoundsPumpInterval = 50;
-
 bool IsLinked(const TMetaClass& aClass, TZemisObjectType aType)
 {
     return aClass.FZemisLink->FObjectType == aType && !aClass.FZemisLink->FId.empty();
@@ -133,9 +131,10 @@ std::vector<std::string> TGmlExportRun::StyleIds(const TMetaClass& aLayer, TClas
     return ids;
 }
 
-// Two passes over the host's query (which gives each object once and holds the objects of its current
-// block, so fetching them costs no database read): the first counts the objects and unites their
-// bounds, the second writes them. Nothing grows with the number of objects.
+// One pass over the host's query, which gives each object once and holds the objects of its current
+// block (fetching them costs no database read): the file is made at the first object, every object
+// adds its bounds, and the bounds go into the file's head when it is ended. Nothing grows with the
+// number of objects.
 void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryType aFilter, const std::string& aSuffix)
 {
     TTaskExecution& execution = *FExecution;
@@ -144,39 +143,49 @@ void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryTyp
         return;
     auto db = FHelper->ActiveDb();
     auto objects = db->MapObjects();
-    int count = 0;
-    TDRect bounds;
-    for (auto query = objects->QueryByStyle(styles, 0); !query->Eof(); query->MoveNext()) {
-        try {
-            auto object = objects->GetObject(query->ObjectID());
-            bounds.Unite(TDRect::FromCoords(object->X1(), object->Y1(), object->X2(), object->Y2()));
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception&) {
-            // an object that cannot be fetched has no bounds; writing it reports it
-        }
-        if (++count % cBoundsPumpInterval == 0)
-            execution.OperationRunning();
-    }
-    FExportedObjects += count;
-    if (count == 0)
+    auto query = objects->QueryByStyle(styles, 0);
+    if (query->Eof())
         return;
 
-    TTaskOperation operation(execution, Format("Экспорт слоя %s", {aLayer.FCaption}), count);
+    TTaskOperation operation(execution, Format("Экспорт слоя %s", {aLayer.FCaption}), 0);
     auto layer = db->LayerFromID(aLayer.FZemisLink->FId);
     std::string path = FileName(FFolder, layer->Name(), aSuffix);
+    TDRect bounds;
+    int count = 0;
+    // When the run ends early, the total still counts every object of the layer.
+    auto countRest = [&] {
+        try {
+            for (; !query->Eof(); query->MoveNext())
+                ++count;
+        } catch (const std::exception&) {
+        }
+        FExportedObjects += count;
+    };
     TWriter writer(layer, FTargetCsName, path, bounds, *FTransformation);
-    writer.WriteBegin();
+    try {
+        writer.WriteBegin();
+    } catch (...) {
+        countRest();
+        throw;
+    }
     size_t reported = 0;
     auto reportRejected = [&] {
         for (; reported < writer.Errors().size(); ++reported)
             execution.LogError(writer.Errors()[reported]);
     };
+    auto end = [&] {
+        writer.SetLayerBounds(bounds);
+        writer.WriteEnd();
+        FFiles.push_back(path);
+    };
     try {
-        for (auto query = objects->QueryByStyle(styles, 0); !query->Eof(); query->MoveNext()) {
+        for (; !query->Eof(); query->MoveNext()) {
+            ++count;
             std::string id = query->ObjectID();
             try {
-                if (writer.WriteObject(*objects->GetObject(id)))
+                auto object = objects->GetObject(id);
+                bounds.Unite(TDRect::FromCoords(object->X1(), object->Y1(), object->X2(), object->Y2()));
+                if (writer.WriteObject(*object))
                     ++FWrittenObjects;
                 else
                     ++FRejectedObjects;
@@ -193,14 +202,18 @@ void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryTyp
         // A stop or a failure of the file: what was written stays a complete file.
         reportRejected();
         try {
-            writer.WriteEnd();
-            FFiles.push_back(path);
+            end();
         } catch (const std::exception&) {
         }
+        try {
+            query->MoveNext(); // past the object in hand, which is counted
+        } catch (const std::exception&) {
+        }
+        countRest();
         throw;
     }
-    writer.WriteEnd();
-    FFiles.push_back(path);
+    FExportedObjects += count;
+    end();
     execution.LogInformation("Экспортирован слой: %s", {aLayer.FCaption});
     execution.LogInformation("Экспортировано объектов в слое: %d", {count});
 }

@@ -20,6 +20,7 @@ namespace Plankat {
 namespace {
 
 const char* const cCharacteristicsTable = "Характеристики";
+const char* const cRoot = "gml:FeatureCollection";
 constexpr int cCircleSegmentCount = 50;
 constexpr int cMinCheckedVertexes = 3;
 constexpr int cMaxCheckedVertexes = 1000;
@@ -82,23 +83,26 @@ void TWriter::WriteBegin()
         }
     }
     FXml.Open(FFileName);
-    FXml.WriteDeclaration();
-    FXml.StartElement("gml:FeatureCollection");
-    FXml.Attribute("xmlns", "http://fgistp");
-    FXml.Attribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
-    FXml.Attribute("xmlns:gml", "http://www.opengis.net/gml");
-    FXml.Attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
-    WriteBoundedBy();
+    FXml.ContinueInside(cRoot);
 }
 
 void TWriter::WriteEnd()
 {
     while (FXml.Depth() > 0)
         FXml.EndElement();
-    FXml.Close();
+    // The head goes first: the bounds may still change while objects are written.
+    TXmlStreamWriter head;
+    head.WriteDeclaration();
+    head.StartElement(cRoot);
+    head.Attribute("xmlns", "http://fgistp");
+    head.Attribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
+    head.Attribute("xmlns:gml", "http://www.opengis.net/gml");
+    head.Attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    WriteBoundedBy(head);
+    FXml.Close(head.Buffered());
 }
 
-void TWriter::WriteBoundedBy()
+void TWriter::WriteBoundedBy(TXmlStreamWriter& aXml)
 {
     TDRect bounds = FLayerBounds.IsEmpty() ? TDRect{0, 0, 0, 0} : FLayerBounds;
     FTransformation.Transform(bounds);
@@ -107,23 +111,19 @@ void TWriter::WriteBoundedBy()
         AppendFixed(FText, aValue, 8);
         return FText;
     };
-    FXml.StartElement("gml:boundedBy");
+    aXml.StartElement("gml:boundedBy");
     if (!FTargetCsName.empty()) {
-        FXml.StartElement("gml:Envelope");
-        FXml.Attribute("srsName", FTargetCsName);
-        FXml.TextElement("gml:lowerCorner", number(bounds.X1) + " " + number(bounds.Y1));
-        FXml.TextElement("gml:upperCorner", number(bounds.X2) + " " + number(bounds.Y2));
+        aXml.StartElement("gml:Envelope");
+        aXml.Attribute("srsName", FTargetCsName);
+        aXml.TextElement("gml:lowerCorner", number(bounds.X1) + " " + number(bounds.Y1));
+        aXml.TextElement("gml:upperCorner", number(bounds.X2) + " " + number(bounds.Y2));
     } else {
-        FXml.StartElement("gml:Box");
-        for (TDPoint corner : {TDPoint{bounds.X1, bounds.Y1}, TDPoint{bounds.X2, bounds.Y2}}) {
-            FXml.StartElement("gml:coord");
-            WriteNumberElement("gml:X", corner.X);
-            WriteNumberElement("gml:Y", corner.Y);
-            FXml.EndElement();
-        }
+        aXml.StartElement("gml:Box");
+        WriteCoord(aXml, {bounds.X1, bounds.Y1});
+        WriteCoord(aXml, {bounds.X2, bounds.Y2});
     }
-    FXml.EndElement();
-    FXml.EndElement();
+    aXml.EndElement();
+    aXml.EndElement();
 }
 
 bool TWriter::WriteObject(IZemisMapObject& aMapObject)
@@ -338,21 +338,23 @@ void TWriter::WritePoint(TDPoint aPoint)
     TDPoint p = Transformed(aPoint);
     FXml.StartElement("gml:pointMember");
     FXml.StartElement("gml:Point");
-    FXml.StartElement("gml:coord");
-    WriteNumberElement("gml:X", p.X);
-    WriteNumberElement("gml:Y", p.Y);
-    FXml.EndElement();
+    WriteCoord(FXml, p);
     FXml.EndElement();
     FXml.EndElement();
 }
 
-void TWriter::WriteNumberElement(const char* aName, double aValue)
+// "gml:coord" with "gml:X" and "gml:Y", one number each.
+void TWriter::WriteCoord(TXmlStreamWriter& aXml, TDPoint aPoint)
 {
-    FText.clear();
-    AppendFixed(FText, aValue, 8);
-    FXml.StartElement(aName);
-    FXml.TrustedText(FText);
-    FXml.EndElement();
+    aXml.StartElement("gml:coord");
+    for (auto [name, value] : {std::pair{"gml:X", aPoint.X}, std::pair{"gml:Y", aPoint.Y}}) {
+        FText.clear();
+        AppendFixed(FText, value, 8);
+        aXml.StartElement(name);
+        aXml.TrustedText(FText);
+        aXml.EndElement();
+    }
+    aXml.EndElement();
 }
 
 } // namespace Plankat

@@ -22,15 +22,16 @@ public:
     TWriter(ZPtr<IZemisLayer> aLayer, std::string aTargetCsName, std::string aFileName, const TDRect& aLayerBounds,
             const TImpExpTransformation& aTransformation);
 
-    // Creates the file (it takes the final name at WriteEnd; an existing file is replaced then) and
-    // writes the root start tag and the bounds.
+    // Creates the file; it takes the final name at WriteEnd (an existing file is replaced then).
     void WriteBegin();
     // Checks the object; an object that fails the check is not written, its messages go to Errors and
     // the answer is false. Host errors and refusals of the XML writer raise; the file then holds nothing
     // of the object and stays well-formed.
     bool WriteObject(IZemisMapObject& aMapObject);
-    // Ends the root element and closes the file.
+    // Ends the root element and closes the file, whose head (the root start tag and the bounds) is
+    // put together now: the bounds may be changed until then.
     void WriteEnd();
+    void SetLayerBounds(const TDRect& aBounds) { FLayerBounds = aBounds; }
 
     // The check's messages, in order.
     const std::vector<std::string>& Errors() const { return FErrors; }
@@ -44,7 +45,7 @@ private:
     };
 
     bool CheckObject(IZemisMapObject& aMapObject, IZemisSemData& aSemData, const std::vector<TShapeGeometry>& aShapes);
-    void WriteBoundedBy();
+    void WriteBoundedBy(TXmlStreamWriter& aXml);
     void WriteAttributes(IZemisSemData& aSemData);
     void WriteGeometry(std::vector<TShapeGeometry>& aShapes);
     void WritePolygonMembers(const TContour& aContour, const std::vector<bool>& aHoles);
@@ -52,7 +53,7 @@ private:
     void WriteRing(const char* aBoundary, const TContourPart& aPart);
     void WriteCoordinates(const TContourPart& aPart);
     void WritePoint(TDPoint aPoint);
-    void WriteNumberElement(const char* aName, double aValue);
+    void WriteCoord(TXmlStreamWriter& aXml, TDPoint aPoint);
     // The point through the transformation; a result that is not a finite number raises.
     TDPoint Transformed(TDPoint aPoint) const;
     void AppendPoint(std::string& aText, TDPoint aPoint) const;
