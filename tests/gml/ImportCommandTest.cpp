@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 using namespace GmlTest;
@@ -127,7 +128,7 @@ TEST_F(ImportCommand, ConvertsFromTheSourceCoordinateSystem)
     EXPECT_TRUE(query->Eof());
 }
 
-TEST_F(ImportCommand, SampleDocumentsImportAndPassVerification)
+TEST_F(ImportCommand, SampleDocumentsImportPassVerificationAndExportUnchanged)
 {
     std::string out;
     std::string samples = std::string(std::getenv("PLANKAT_SOURCE_DIR")) + "/data/samples/";
@@ -135,6 +136,27 @@ TEST_F(ImportCommand, SampleDocumentsImportAndPassVerification)
     EXPECT_EQ(out.find("problem"), std::string::npos) << out;
     ASSERT_EQ(Run("plankat", "check --db d.zdb --links l.xml", out), 0) << out;
     EXPECT_NE(out.find("Проверено объектов: 101\nНайдено ошибочных: 0"), std::string::npos) << out;
+
+    // The samples are written as the export writes: exported again, each comes back byte for byte
+    // (the health objects of two geometries are split into a point and an area file).
+    ASSERT_EQ(Run("plankat", "export --db d.zdb --links l.xml --out out --all", out), 0) << out;
+    auto read = [](const std::filesystem::path& aPath) {
+        std::ifstream in(aPath, std::ios::binary);
+        EXPECT_TRUE(in) << aPath;
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::pair<const char*, const char*> files[] = {
+        {"Функциональные зоны", "FunctionalZone"},
+        {"Территория муниципального образования", "AdmeMO"},
+        {"Улично-дорожная сеть городского поселения", "Street"},
+        {"Автомобильные дороги", "Road"},
+        {"Сети водоснабжения", "WaterPipeline"},
+        {"Линии электропередачи (ЛЭП)", "ElectricLine"},
+        {"Объекты образования и науки_Point", "Education"},
+    };
+    for (const auto& [exported, sample] : files)
+        EXPECT_TRUE(read(FFiles.Dir() / "out" / (std::string(exported) + ".gml")) == read(samples + sample + ".gml"))
+            << sample;
 }
 
 TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)
