@@ -61,7 +61,8 @@ void TPlankatFacade::LinkToZemisStyles()
 {
     FAPIHelper->CheckZemisActive();
     const auto& app = FAPIHelper->App();
-    FContextCard = std::dynamic_pointer_cast<IZeContextCard>(app->CreateObject(zocContextCard, {}));
+    if (!FContextCard)
+        FContextCard = std::dynamic_pointer_cast<IZeContextCard>(app->CreateObject(zocContextCard, {}));
     auto view = app->ActiveProjectView();
     if (!FZemisFacade || !view || !FClassifier)
         return;

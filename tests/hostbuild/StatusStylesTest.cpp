@@ -403,3 +403,36 @@ TEST_F(StatusStylesTest, WithoutAProjectViewNothingIsRegistered)
     auto planned = FDb->AddObject(kZone, {{"STATUS", 2}});
     EXPECT_EQ(Drawn(*FDb, planned), (std::vector<uint32_t>{kExisting, kPlanned, kReconstructed}));
 }
+
+TEST_F(StatusStylesTest, SetsSavedFromOneDatabaseDrawAnotherBuiltOne)
+{
+    auto analysis = Analysis(*FDb);
+    analysis.Analyse();
+    const std::string file = (FDir / "СТИЛИ_ПЛАНКАТ.xml").string();
+    analysis.Save(file);
+
+    THostDb other(FDir / "other.zdb");
+    other.Styles->LoadFromFile(file);
+    ASSERT_EQ(other.Styles->Count(), 3u);
+    EXPECT_EQ(other.Styles->TryGet(FDb->Helper.ToGlobalId(FDb->StyleId(kZone)))->FMetaObjectId, kZone);
+    TZemisClassifierBuilder(&other.Helper).Build(*other.Classifier, *other.Map, other.Styles.get());
+
+    // New styles start with the painters of existing objects: objects show without the module.
+    auto painters = [&](const char* aClass) { return PenColours(*other.Db()->StyleFromID(other.StyleId(aClass))->Painters()); };
+    EXPECT_EQ(painters(kZone), std::vector<uint32_t>{kExisting});
+    EXPECT_EQ(painters(kPath), std::vector<uint32_t>{kExisting});
+    EXPECT_NE(painters(kRoad), std::vector<uint32_t>{kExisting}) << "no set: the builder's own painters";
+    auto planned = other.AddObject(kZone, {{"STATUS", 2}});
+    EXPECT_EQ(Drawn(other, planned), std::vector<uint32_t>{kExisting});
+
+    // The facade finds the sets by class and geometry.
+    FFacade = StartFacade(other);
+    EXPECT_EQ(Drawn(other, planned), std::vector<uint32_t>{kPlanned});
+    EXPECT_EQ(Drawn(other, other.AddObject(kPath, {{"STATUS", 2}})), (std::vector<uint32_t>{kPlanned, kPlanned}));
+
+    // A later build reuses the styles and leaves their painters alone.
+    other.SetPainters(kZone, {{kPlain, ""}});
+    TZemisClassifierBuilder(&other.Helper).Build(*other.Classifier, *other.Map, other.Styles.get());
+    EXPECT_EQ(painters(kZone), std::vector<uint32_t>{kPlain});
+    FFacade->Uninitialize();
+}
