@@ -84,15 +84,15 @@ void TMetaClassStyles::Rescale(IZemisPainters& aPainters, int32_t aScale)
         auto painter = aPainters.Item(i);
         switch (painter->PainterType()) {
         case ptStandard:
-            if (auto p = std::dynamic_pointer_cast<IZemisStandardPainter>(painter))
+            if (auto* p = dynamic_cast<IZemisStandardPainter*>(painter.get()))
                 p->Pen()->SetViewScale(v);
             break;
         case ptText:
-            if (auto p = std::dynamic_pointer_cast<IZemisTextPainter>(painter))
+            if (auto* p = dynamic_cast<IZemisTextPainter*>(painter.get()))
                 p->Font()->SetViewScale(v);
             break;
         case ptSymbol:
-            if (auto p = std::dynamic_pointer_cast<IZemisSymbolPainter>(painter))
+            if (auto* p = dynamic_cast<IZemisSymbolPainter*>(painter.get()))
                 p->SetPictureZoomScale(v);
             break;
         default:
@@ -168,7 +168,7 @@ void TSymbolMetaClassStyles::Modify(const TModuleParameters& aParameters, TDataO
         auto painter = aPainters.Item(i);
         if (painter->PainterType() != ptSymbol)
             continue;
-        auto symbol = std::dynamic_pointer_cast<IZemisSymbolPainter>(painter);
+        auto* symbol = dynamic_cast<IZemisSymbolPainter*>(painter.get());
         if (!symbol)
             continue;
         auto figures = symbol->Picture()->Figures();

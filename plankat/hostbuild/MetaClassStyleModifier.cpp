@@ -35,7 +35,9 @@ TZemisVariant TSpaceObject::GetFieldValue(const std::string& aTable, const std::
 {
     if (aField.empty())
         return {};
-    return FZemisShape.SemData()->GetValue(aTable, aField, 0);
+    if (!FSemData)
+        FSemData = FZemisShape.SemData();
+    return FSemData->GetValue(aTable, aField, 0);
 }
 
 // The host names the table its objects carry: the bound host table's name, else the name the

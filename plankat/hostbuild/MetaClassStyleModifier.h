@@ -33,6 +33,7 @@ public:
 private:
     const TMetaClass* FClass;
     IZemisShapeView& FZemisShape;
+    mutable ZPtr<IZemisSemData> FSemData; // asked of the shape once
 };
 
 class TMetaClassStyleModifier {
