@@ -30,30 +30,8 @@ constexpr int cDataObjectStatusCount = 5;
 
 enum TDataObjectRegionStatus : uint8_t { dorsUnknown = 0, dorsLocal = 1, dorsRegional = 2, dorsFederal = 3 };
 
-// A set of statuses; bit n stands for the status of ordinal n.
-class TDataObjectStatuses {
-public:
-    constexpr TDataObjectStatuses() = default;
-    constexpr explicit TDataObjectStatuses(uint8_t aBits) : FBits(uint8_t(aBits & 31u)) {}
-    constexpr TDataObjectStatuses(std::initializer_list<TDataObjectStatus> aStatuses)
-    {
-        for (auto s : aStatuses)
-            Include(s);
-    }
-    // All five statuses (31).
-    static constexpr TDataObjectStatuses All() { return TDataObjectStatuses(uint8_t(31)); }
-
-    constexpr void Include(TDataObjectStatus aStatus) { FBits = uint8_t(FBits | (1u << aStatus)); }
-    constexpr void Exclude(TDataObjectStatus aStatus) { FBits = uint8_t(FBits & ~(1u << aStatus)); }
-    constexpr bool Contains(TDataObjectStatus aStatus) const { return FBits & (1u << aStatus); }
-    constexpr bool Empty() const { return FBits == 0; }
-    int Count() const { return __builtin_popcount(FBits); }
-    constexpr uint8_t Bits() const { return FBits; }
-    friend constexpr bool operator==(TDataObjectStatuses, TDataObjectStatuses) = default;
-
-private:
-    uint8_t FBits = 0;
-};
+// A set of statuses; All() holds the five (31).
+using TDataObjectStatuses = TEnumSet<TDataObjectStatus, cDataObjectStatusCount>;
 
 enum TMetaClassStylesType : uint8_t { mcsDefault = 0, mcsComplex = 1, mcsSymbol = 2 };
 
