@@ -301,7 +301,19 @@ TEST_F(ClassStylesTest, APackageLoadReplacesTheSets)
     storage.LoadFromFolder(FDir.string());
     EXPECT_EQ(storage.FClassifierStyles->Count(), 0u);
 
-    // The embedded package ships no sets yet.
+    // The embedded package carries the default symbology: a set for every style of a reference
+    // build, each naming its class and geometry, the complex ones with painters of their statuses.
     storage.LoadFromResource("DEFAULT_CLASSIFIER");
-    EXPECT_EQ(storage.FClassifierStyles->Count(), 0u);
+    ASSERT_EQ(storage.FClassifierStyles->Count(), 768u);
+    size_t complex = 0;
+    for (const auto& set : storage.FClassifierStyles->Items()) {
+        EXPECT_NE(storage.TryGetClassById(set->FMetaObjectId), nullptr) << set->FMetaObjectId;
+        EXPECT_TRUE(set->FGeometryType.has_value());
+        if (auto c = std::dynamic_pointer_cast<TComplexMetaClassStyles>(set)) {
+            ++complex;
+            EXPECT_NE(c->TryGetPaintersFor(dosExisting), nullptr);
+            EXPECT_NE(c->TryGetPaintersFor(dosPlannedForPlacement), nullptr);
+        }
+    }
+    EXPECT_EQ(complex, 215u);
 }

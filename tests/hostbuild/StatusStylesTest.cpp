@@ -3,6 +3,7 @@
 // callback registered on the style views, driven by the host's own drawing of each shape.
 #include "../classifier/PainterFixtures.h"
 #include "TestFolder.h"
+#include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
@@ -435,4 +436,73 @@ TEST_F(StatusStylesTest, SetsSavedFromOneDatabaseDrawAnotherBuiltOne)
     TZemisClassifierBuilder(&other.Helper).Build(*other.Classifier, *other.Map, other.Styles.get());
     EXPECT_EQ(painters(kZone), std::vector<uint32_t>{kPlain});
     FFacade->Uninitialize();
+}
+
+TEST(DefaultSymbology, ABuiltDatabaseDrawsItsObjectsByStatus)
+{
+    auto dir = FreshTestFolder("plankat-default-symbology");
+    {
+        auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
+        TZemisAPIHelper helper;
+        helper.LinkWithZemis(host->Application());
+        TMetaObjectStorage storage(&helper);
+        storage.LoadFromResource("DEFAULT_CLASSIFIER");
+        TZemisClassifierBuilder(&helper).Build(*storage.FClassifier, *storage.FClassifierMap, storage.FClassifierStyles.get());
+
+        // Every style of a class with a complex set starts with the painters of existing objects.
+        auto db = helper.ActiveDb();
+        TMetaClassPtr sample;
+        TMetaClass* sampleStyle = nullptr;
+        int complexStyles = 0;
+        storage.FClassifier->FClassses.ForEachClass([&](const TMetaClassPtr& aClass) {
+            auto* styleClass = dynamic_cast<TMetaStyleClass*>(aClass.get());
+            if (!styleClass)
+                return;
+            auto set = std::dynamic_pointer_cast<TComplexMetaClassStyles>(
+                storage.FClassifierStyles->TryGetForClass(styleClass->FId, styleClass->BaseGeometryType()));
+            if (!set)
+                return;
+            ++complexStyles;
+            auto painters = db->StyleFromID(styleClass->FZemisLink->FId)->Painters();
+            EXPECT_EQ(painters->ToString(pfBinary), set->TryGetPaintersFor(dosExisting)->ToString(pfBinary)) << styleClass->FId;
+            if (!sample && styleClass->Base()->Base()->FSemTables.Count() > 0) {
+                sample = styleClass->Base()->SharedAs<TMetaClass>();
+                sampleStyle = styleClass;
+            }
+        });
+        EXPECT_EQ(complexStyles, 215);
+        ASSERT_NE(sample, nullptr);
+
+        // An object planned for placement is drawn with the planned painters once the facade is linked.
+        auto table = sample->GetSemTables().back();
+        auto hostTable = std::dynamic_pointer_cast<IZemisSemTable>(table->FZemisLink->FObject)->Name();
+        auto status = sample->FindStatusField(false);
+        ASSERT_NE(status, nullptr);
+        auto objects = db->MapObjects();
+        auto object = objects->AddObject(sample->Base()->FZemisLink->FId);
+        auto part = object->Shapes()->Insert(-1, sampleStyle->FZemisLink->FId)->Contour()->Insert(-1);
+        part->InsertVertex(-1, 1, 1, 0);
+        part->InsertVertex(-1, 2, 2, 0);
+        object->SemData()->SetValue(hostTable, status->FName, 2, 0);
+        objects->UpdateChanges();
+        auto set = std::dynamic_pointer_cast<TComplexMetaClassStyles>(
+            storage.FClassifierStyles->TryGetForClass(sample->FId, sampleStyle->BaseGeometryType()));
+        EXPECT_EQ(host->PaintShape(object->ID(), 0)->ToString(pfBinary), set->TryGetPaintersFor(dosExisting)->ToString(pfBinary));
+
+        TPlankatFacade facade(&helper);
+        facade.FClassifier = storage.FClassifier;
+        facade.FClassifierMap = storage.FClassifierMap;
+        facade.FMetaClassStyles = storage.FClassifierStyles;
+        facade.FParameters = std::make_shared<TModuleParameters>();
+        facade.Initialize();
+        facade.LinkToZemisStyles();
+        auto drawn = host->PaintShape(object->ID(), 0);
+        ASSERT_EQ(drawn->Count(), set->TryGetPaintersFor(dosPlannedForPlacement)->Count());
+        for (int i = 0; i < drawn->Count(); ++i)
+            EXPECT_EQ(drawn->Item(i)->Comment(), "планируемый");
+        EXPECT_TRUE(host->WindowState().ModifierErrors.empty());
+        facade.Uninitialize();
+        helper.LinkWithZemis(nullptr);
+    }
+    std::filesystem::remove_all(dir);
 }
