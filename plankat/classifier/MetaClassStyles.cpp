@@ -19,6 +19,8 @@ const uint32_t cRed = 0x0000FF;
 const uint32_t cYellow = 0x00FFFF;
 const int cBrushSolid = 0;
 
+const std::string cBorderNames[] = {"_border1", "_border2", "_border3"};
+
 // Whether a named figure is shown for an object of that level; nullopt: leave it as it is.
 std::optional<bool> BorderVisible(const std::string& aName, TDataObjectRegionStatus aRegion)
 {
@@ -26,8 +28,8 @@ std::optional<bool> BorderVisible(const std::string& aName, TDataObjectRegionSta
     int rings = aRegion == dorsLocal ? 1 : aRegion == dorsRegional ? 2 : aRegion == dorsFederal ? 3 : 0;
     if (rings == 0)
         return std::nullopt;
-    for (int i = 1; i <= rings; ++i)
-        if (SameTextLatin(aName, "_border" + std::to_string(i)))
+    for (int i = 0; i < rings; ++i)
+        if (SameTextLatin(aName, cBorderNames[i]))
             return true;
     return false;
 }
