@@ -386,6 +386,18 @@ TEST_F(StatusStylesTest, TheHostDrawsObjectsByStatus)
     FParameters->FEnableStyles = true;
     EXPECT_TRUE(FDb->Host->WindowState().ModifierErrors.empty());
 
+    // A failure while reading the object reaches the host, which draws the shape as it is and goes on.
+    auto objects = FDb->Db()->MapObjects();
+    auto stray = objects->AddObject(FDb->LayerId(kRoad));
+    auto part = stray->Shapes()->Insert(-1, FDb->StyleId(kZone))->Contour()->Insert(-1);
+    part->InsertVertex(-1, 1, 1, 0);
+    part->InsertVertex(-1, 2, 2, 0);
+    objects->UpdateChanges();
+    EXPECT_EQ(Drawn(*FDb, stray->ID()), zonePainters);
+    ASSERT_EQ(FDb->Host->WindowState().ModifierErrors.size(), 1u);
+    EXPECT_NE(FDb->Host->WindowState().ModifierErrors[0].find("Характеристики зон"), std::string::npos) << FDb->Host->WindowState().ModifierErrors[0];
+    EXPECT_EQ(Drawn(*FDb, existing), std::vector<uint32_t>{kExisting});
+
     FFacade->Uninitialize();
     EXPECT_TRUE(FDb->Host->StyleModifiers(FDb->StyleId(kZone)).empty());
     EXPECT_FALSE(FFacade->Supported());
