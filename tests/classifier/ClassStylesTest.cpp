@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 using namespace Plankat;
 using namespace ClassifierTest;
@@ -316,4 +317,46 @@ TEST_F(ClassStylesTest, APackageLoadReplacesTheSets)
         }
     }
     EXPECT_EQ(complex, 215u);
+}
+
+TEST_F(ClassStylesTest, DamagedFilesNeverCrash)
+{
+    TClassifierMetaClassStyles registry(&FHelper);
+    auto complex = std::make_shared<TComplexMetaClassStyles>(kClassGuid, StyleId(1));
+    auto painters = Painters();
+    AddStandard(*painters, 0x0000FF, "планируемый");
+    AddSymbol(*painters);
+    complex->ReplacePaintersFor(dosPlannedForPlacement, painters, false);
+    registry.Add(complex);
+    registry.Add(std::make_shared<TSymbolMetaClassStyles>(kClassGuid, StyleId(2)));
+    const std::string good = registry.SaveToText();
+
+    // Bytes changed, cut or repeated anywhere: the file loads (painter text the host cannot read is
+    // dropped) or fails with the module's error.
+    std::mt19937 random(7);
+    for (int i = 0; i < 400; ++i) {
+        std::string text = good;
+        switch (i % 3) {
+        case 0:
+            for (int n = 0; n < 4; ++n)
+                text[random() % text.size()] = char(random() % 256);
+            break;
+        case 1:
+            text.resize(random() % text.size());
+            break;
+        default:
+            text.insert(random() % text.size(), text.substr(random() % text.size(), 200));
+            break;
+        }
+        TClassifierMetaClassStyles read(&FHelper);
+        try {
+            read.LoadFromText(text);
+            for (const auto& set : read.Items())
+                if (auto c = std::dynamic_pointer_cast<TComplexMetaClassStyles>(set))
+                    for (int s = 0; s < cDataObjectStatusCount; ++s)
+                        if (auto p = c->TryGetPaintersFor(TDataObjectStatus(s)))
+                            p->ToString(pfBinary);
+        } catch (const Exception&) {
+        }
+    }
 }
