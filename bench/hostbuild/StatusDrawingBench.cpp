@@ -4,6 +4,7 @@
 // reads per shape and to a plain walk of the same painters through the host's interface, in the
 // same run. Kinds: 0 all styles, 1 complex sets, 2 symbol sets, 3 styles of no class (rescaling). Shapes carry their status values in memory as the host's
 // drawing-time view does; each style's painters are the host's own and are changed in place.
+#include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
@@ -241,6 +242,20 @@ void PeerHostPainterWalk(benchmark::State& aState)
     aState.counters["ns_per_shape"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(PeerHostPainterWalk)->Unit(benchmark::kMillisecond);
+
+// Start-up: the default package read with a host, its 768 style sets' painters parsed by the host,
+// next to the same package read without a host (no sets).
+void LoadDefaultPackage(benchmark::State& aState)
+{
+    TWorld& w = World();
+    TMetaObjectStorage storage(aState.range(0) ? &w.Helper : nullptr);
+    for (auto _ : aState) {
+        storage.LoadFromResource("DEFAULT_CLASSIFIER");
+        benchmark::DoNotOptimize(storage.FClassifierStyles->Count());
+    }
+    aState.counters["style_sets"] = double(storage.FClassifierStyles->Count());
+}
+BENCHMARK(LoadDefaultPackage)->Arg(1)->Arg(0)->ArgName("with_host")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
