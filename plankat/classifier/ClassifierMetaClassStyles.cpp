@@ -18,10 +18,12 @@ void TClassifierMetaClassStyles::Clear()
 {
     FItems.clear();
     FIndex.clear();
+    ++FGeneration;
 }
 
 void TClassifierMetaClassStyles::Add(TMetaClassStylesPtr aStyles)
 {
+    ++FGeneration;
     auto [it, added] = FIndex.try_emplace(aStyles->FStyleId, FItems.size());
     if (added)
         FItems.push_back(std::move(aStyles));

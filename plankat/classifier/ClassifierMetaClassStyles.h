@@ -3,6 +3,7 @@
 #include "plankat/addon/AddonComponent.h"
 #include "plankat/classifier/MetaClassStyles.h"
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -47,9 +48,14 @@ public:
     bool IsExist(const std::string& aStyleId) const { return FIndex.count(aStyleId) != 0; }
     bool IsExist(const TMetaClassStylesPtr& aStyles) const { return aStyles && IsExist(aStyles->FStyleId); }
 
+    // Changes whenever the registry does (cleared, a set stored): a reader that keeps what it found
+    // knows when to look again.
+    uint64_t Generation() const { return FGeneration; }
+
 private:
     std::vector<TMetaClassStylesPtr> FItems;
     std::unordered_map<std::string, size_t> FIndex; // style id -> position in FItems
+    uint64_t FGeneration = 0;
 };
 
 } // namespace Plankat

@@ -105,6 +105,10 @@ void TPlankatFacade::Modify(IZemisShapeView& aShape)
 
 TMetaClassStyleModifier* TPlankatFacade::ModifierFor(const std::string& aStyleId)
 {
+    if (FMetaClassStyles && FMetaClassStyles->Generation() != FModifiersGeneration) {
+        FClassStyleModifiers.clear();
+        FModifiersGeneration = FMetaClassStyles->Generation();
+    }
     auto it = FClassStyleModifiers.find(aStyleId);
     if (it != FClassStyleModifiers.end())
         return it->second.get();

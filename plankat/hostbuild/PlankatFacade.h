@@ -73,8 +73,10 @@ private:
     // saved from) the set saved for the same class and geometry.
     TMetaClassStylesPtr FindStyles(const TMetaClass& aClass, const std::string& aStyleId) const;
 
-    // Host style id as the host passes it -> its modifier, or nullptr for the default one.
+    // Host style id as the host passes it -> its modifier, or nullptr for the default one; made again
+    // when the style sets change.
     std::unordered_map<std::string, std::unique_ptr<TMetaClassStyleModifier>> FClassStyleModifiers;
+    uint64_t FModifiersGeneration = 0; // of the style sets the cache was made from
     TDefaultMetaClassStyleModifier FDefaultStyleModifier;
     ZPtr<IZeContextCard> FContextCard;
     std::shared_ptr<TZemisFacade> FZemisFacade;

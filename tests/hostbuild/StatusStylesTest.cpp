@@ -380,6 +380,13 @@ TEST_F(StatusStylesTest, TheHostDrawsObjectsByStatus)
     EXPECT_EQ(FigureVisibility(*FDb->Host->PaintShape(support, 0)), "") << "a symbol object of an existing class too";
     FFacade->SetObjectStatusFilter(TDataObjectStatuses::All());
 
+    // A new analysis of changed styles is drawn at once.
+    FDb->SetPainters(kZone, {{kPlain, "1"}, {kReconstructed, "2"}});
+    Analysis(*FDb).Analyse();
+    EXPECT_EQ(Drawn(*FDb, existing), std::vector<uint32_t>{kPlain});
+    FDb->SetPainters(kZone, {{kExisting, "1"}, {kPlanned, "2"}, {kReconstructed, "3"}});
+    Analysis(*FDb).Analyse();
+
     // Switched off: the plain styles.
     FParameters->FEnableStyles = false;
     EXPECT_EQ(Drawn(*FDb, planned), zonePainters);
