@@ -6,6 +6,9 @@
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/crs/GisDatabaseConfiguration.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
+#include "plankat/hostbuild/PlankatFacade.h"
+#include "plankat/settings/ModuleParameters.h"
+#include "plankat/settings/ModuleStorage.h"
 #include "plankat/support/Text.h"
 
 #include <filesystem>
@@ -19,6 +22,7 @@ const char* const cAddonTitle = "Планкат";
 constexpr int32_t cAddonOptions = 12;
 constexpr int32_t cAddonSDKVersion = 260;
 const char* const cDefaultClassifier = "DEFAULT_CLASSIFIER";
+const char* const cPrefsKeyPrefix = "Plankat.";
 
 // A file in the folder of the module's library.
 std::string ModuleFolderFile(const char* aName)
@@ -62,14 +66,28 @@ TPlankatAddon::TPlankatAddon()
     // The components, in the order they are initialised.
     FMetaObjectStorage = std::make_shared<TMetaObjectStorage>(FAPIHelper.get());
     FComponents.Add(FMetaObjectStorage);
+    FFacade = std::make_shared<TPlankatFacade>(FAPIHelper.get());
+    FComponents.Add(FFacade);
     FZemisClassifierBuilder = std::make_shared<TZemisClassifierBuilder>(FAPIHelper.get());
     FComponents.Add(FZemisClassifierBuilder);
+    FParameters = std::make_shared<TModuleParameters>();
+    FComponents.Add(FParameters);
+    FModuleStorage = std::make_shared<TModuleStorage>(FAPIHelper.get(), cPrefsKeyPrefix);
+    FComponents.Add(FModuleStorage);
+
+    FFacade->FClassifier = FMetaObjectStorage->FClassifier;
+    FFacade->FClassifierMap = FMetaObjectStorage->FClassifierMap;
+    FFacade->FMetaClassStyles = FMetaObjectStorage->FClassifierStyles;
+    FFacade->FParameters = FParameters;
 }
 
 TPlankatAddon::~TPlankatAddon()
 {
     FComponents.Clear();
+    FModuleStorage.reset();
+    FParameters.reset();
     FZemisClassifierBuilder.reset();
+    FFacade.reset();
     FMetaObjectStorage.reset();
     FAPIHelper.reset();
 }
@@ -88,6 +106,7 @@ void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
     ReadDatabaseCoordinateReference();
     FComponents.Initialize();
     FMetaObjectStorage->LoadFromResource(cDefaultClassifier);
+    FFacade->LinkToZemisStyles();
 }
 
 void TPlankatAddon::ReadDatabaseCoordinateReference()
@@ -100,6 +119,7 @@ void TPlankatAddon::ReadDatabaseCoordinateReference()
 
 void TPlankatAddon::Uninitialize()
 {
+    FFacade->UnLinkFromZemisStyles();
     FComponents.Uninitialize();
     FAdminPassword.SetQuery(nullptr);
     FDialogs.Reset();
@@ -131,9 +151,13 @@ void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
     (void)aParams;
     TPlankatCommands commands(*FAPIHelper, *FMetaObjectStorage, *FZemisClassifierBuilder, FAdminPassword);
     switch (aCommand) {
-    case 3:
-        ShowMessage(commands.BuildClassifier());
+    case 3: {
+        std::string message = commands.BuildClassifier();
+        // The styles the build created are drawn by status too.
+        FFacade->LinkToZemisStyles();
+        ShowMessage(message);
         break;
+    }
     case 4:
         ShowMessage(commands.RemoveClassifier());
         break;

@@ -11,6 +11,9 @@
 namespace Plankat {
 
 class TMetaObjectStorage;
+class TModuleParameters;
+class TModuleStorage;
+class TPlankatFacade;
 class TZemisClassifierBuilder;
 
 // The add-on's class identifier (also its registry key name).
@@ -46,6 +49,9 @@ public:
     const ZPtr<IZemisApplication>& ZemisApp() const { return FZemisApp; }
     const std::shared_ptr<TMetaObjectStorage>& MetaObjectStorage() const { return FMetaObjectStorage; }
     const std::shared_ptr<TZemisClassifierBuilder>& ClassifierBuilder() const { return FZemisClassifierBuilder; }
+    const std::shared_ptr<TPlankatFacade>& Facade() const { return FFacade; }
+    const std::shared_ptr<TModuleParameters>& Parameters() const { return FParameters; }
+    const std::shared_ptr<TModuleStorage>& ModuleStorage() const { return FModuleStorage; }
     // The password check of the commands; its query is the host's dialogs while they are connected.
     TAdminPassword& AdminPassword() { return FAdminPassword; }
 
@@ -58,7 +64,10 @@ private:
     std::unique_ptr<TZemisAPIHelper> FAPIHelper;
     TAddonComponentList FComponents;
     std::shared_ptr<TMetaObjectStorage> FMetaObjectStorage;
+    std::shared_ptr<TPlankatFacade> FFacade;
     std::shared_ptr<TZemisClassifierBuilder> FZemisClassifierBuilder;
+    std::shared_ptr<TModuleParameters> FParameters;
+    std::shared_ptr<TModuleStorage> FModuleStorage;
     TAdminPassword FAdminPassword;
     TVxPtr<IVxAddOnDialogs> FDialogs;
 };

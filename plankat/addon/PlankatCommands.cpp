@@ -17,7 +17,7 @@ TPlankatCommands::TPlankatCommands(TZemisAPIHelper& aHelper, TMetaObjectStorage&
 std::string TPlankatCommands::BuildClassifier()
 {
     FPassword.Check(FHelper, "Построение/обновление классификатора Земис", TAdminPasswordKind::apkBuild);
-    FBuilder.Build(*FStorage.FClassifier, *FStorage.FClassifierMap);
+    FBuilder.Build(*FStorage.FClassifier, *FStorage.FClassifierMap, FStorage.FClassifierStyles.get());
     return "Классификатор Земис обновлен в соотвествии с классификатором Планкат";
 }
 

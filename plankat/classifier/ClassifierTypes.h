@@ -1,5 +1,7 @@
 #pragma once
 // Small value types shared by the classifier model, the link table and their files.
+#include "plankat/support/EnumSet.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -9,25 +11,8 @@ namespace Plankat {
 
 enum TClassifierGeometryType : uint8_t { gtNone = 0, gtPoint = 1, gtLine = 2, gtArea = 3 };
 
-// A set of geometry types; bit n stands for the type of ordinal n.
-class TClassifierGeometryTypes {
-public:
-    constexpr TClassifierGeometryTypes() = default;
-    constexpr TClassifierGeometryTypes(std::initializer_list<TClassifierGeometryType> aTypes)
-    {
-        for (auto t : aTypes)
-            Include(t);
-    }
-    constexpr void Include(TClassifierGeometryType aType) { FBits = uint8_t(FBits | (1u << aType)); }
-    constexpr bool Contains(TClassifierGeometryType aType) const { return FBits & (1u << aType); }
-    constexpr bool Empty() const { return FBits == 0; }
-    int Count() const { return __builtin_popcount(FBits); }
-    constexpr uint8_t Bits() const { return FBits; }
-    friend constexpr bool operator==(TClassifierGeometryTypes, TClassifierGeometryTypes) = default;
-
-private:
-    uint8_t FBits = 0;
-};
+// A set of geometry types.
+using TClassifierGeometryTypes = TEnumSet<TClassifierGeometryType, 4>;
 
 // Kind of host object a link names.
 enum TZemisObjectType : uint8_t {

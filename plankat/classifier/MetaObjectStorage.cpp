@@ -1,5 +1,6 @@
 #include "plankat/classifier/MetaObjectStorage.h"
 
+#include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
@@ -23,7 +24,8 @@ std::ifstream OpenRead(const std::string& aFileName)
 
 TMetaObjectStorage::TMetaObjectStorage(TZemisAPIHelper* anAPIHelper)
     : TZemisAddonComponent(anAPIHelper), FClassifier(std::make_shared<TClassifier>()),
-      FClassifierMap(std::make_shared<TZemisClassifierMap>(anAPIHelper, FClassifier.get()))
+      FClassifierMap(std::make_shared<TZemisClassifierMap>(anAPIHelper, FClassifier.get())),
+      FClassifierStyles(std::make_shared<TClassifierMetaClassStyles>(anAPIHelper))
 {
 }
 
@@ -59,6 +61,7 @@ void TMetaObjectStorage::LoadFromFile(const std::string& aFileName)
 bool TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
 {
     FClassifier->Clear();
+    FClassifierStyles->Clear();
     auto classifierStream = aPackage.TryLoadClassifierStream();
     auto refBooksStream = aPackage.TryLoadRefBooksStream();
     auto mapperStream = aPackage.TryLoadMapperStream();
@@ -73,8 +76,8 @@ bool TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
         FClassifierMap->LoadFromStream(*mapperStream);
         FClassifierMap->LinkClassifierWithZemis();
     }
-    // Class style sets have no reader yet: the member is not read.
-    (void)stylesStream;
+    if (FAPIHelper && FAPIHelper->Linked() && stylesStream)
+        FClassifierStyles->LoadFromStream(*stylesStream);
     return true;
 }
 

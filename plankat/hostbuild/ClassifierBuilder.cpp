@@ -137,17 +137,20 @@ ZPtr<IZemisProject> TZemisClassifierBuilder::RequireActiveProject() const
     return project;
 }
 
-void TZemisClassifierBuilder::Build(TClassifier& aClassifier, TZemisClassifierMap& aClassifierMap)
+void TZemisClassifierBuilder::Build(TClassifier& aClassifier, TZemisClassifierMap& aClassifierMap,
+                                    const TClassifierMetaClassStyles* aClassifierStyles)
 {
     CheckLinked();
     FClassifier = &aClassifier;
     FClassifierMap = &aClassifierMap;
+    FClassifierStyles = aClassifierStyles;
     struct TReset {
         TZemisClassifierBuilder* F;
         ~TReset()
         {
             F->FClassifier = nullptr;
             F->FClassifierMap = nullptr;
+            F->FClassifierStyles = nullptr;
         }
     } reset{this};
     RequireActiveProject();
@@ -201,9 +204,13 @@ void TZemisClassifierBuilder::BuildClassStyles(TMetaClass& aClass, const std::st
             if (aClass.IsSupportGeometry(t))
                 styles.emplace_back(t, Format("%s (%s)", {aClass.FCaption, GeometryFormWord(t)}));
     for (const auto& [type, caption] : styles) {
-        auto style = FMetaDataAPIHelper->GetOrAddStyle(aLayerId, {TakePreviousStyle(previous, type), caption});
+        std::string previousId = TakePreviousStyle(previous, type);
+        bool created = previousId.empty() || !FAPIHelper->ActiveDb()->StyleExists(previousId);
+        auto style = FMetaDataAPIHelper->GetOrAddStyle(aLayerId, {previousId, caption});
         aClass.FStyleClasses.Add(std::make_shared<TMetaStyleClass>(aClass, std::make_shared<TZemisStyleLink>(style, type)));
         SetStyleParameters(*style, type);
+        if (created && FClassifierStyles)
+            TZemisClassifierStyleBuilder::ApplyExistingPainters(*style, aClass, type, *FClassifierStyles);
         style->Update();
     }
 }

@@ -4,6 +4,7 @@
 // rewrites the link table from what it built. Running it again updates the earlier build.
 #include "plankat/addon/AddonComponent.h"
 #include "plankat/classifier/Classifier.h"
+#include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/ZemisClassifierMap.h"
 #include "plankat/hostbuild/MetaDataAPIHelper.h"
 
@@ -22,7 +23,10 @@ public:
     // Creates what is missing and reuses what the classifier objects' links name. A host error stops
     // the build and passes on: objects created so far stay in the database and keep their links, and
     // the link table keeps its entries (it is rewritten only once everything else is built).
-    void Build(TClassifier& aClassifier, TZemisClassifierMap& aClassifierMap);
+    // With class style sets, every style the build creates starts with the painters its set draws
+    // existing objects with (see TZemisClassifierStyleBuilder::ApplyExistingPainters).
+    void Build(TClassifier& aClassifier, TZemisClassifierMap& aClassifierMap,
+               const TClassifierMetaClassStyles* aClassifierStyles = nullptr);
     // Deletes every map of the active area and every reference book of the database, whoever made
     // them; the link table is left as it is.
     void RemoveClassifierFromDb(TClassifier& aClassifier);
@@ -46,6 +50,7 @@ private:
     // The objects of the current build; not owned.
     TClassifier* FClassifier = nullptr;
     TZemisClassifierMap* FClassifierMap = nullptr;
+    const TClassifierMetaClassStyles* FClassifierStyles = nullptr;
 };
 
 } // namespace Plankat

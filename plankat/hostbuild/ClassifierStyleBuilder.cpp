@@ -1,6 +1,7 @@
 #include "plankat/hostbuild/ClassifierStyleBuilder.h"
 
 #include "plankat/classifier/Classifier.h"
+#include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/MetaRefBooks.h"
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/host/ZemisAPIHelper.h"
@@ -143,6 +144,20 @@ void TZemisClassifierStyleBuilder::CreatePointStyles(TClassifier& aClassifier, c
     // Saved only once every painter was made, so that an image the host refuses changes no style.
     for (const auto& style : prepared)
         style->Update();
+}
+
+bool TZemisClassifierStyleBuilder::ApplyExistingPainters(IZemisStyle& aStyle, const TMetaClass& aClass,
+                                                         TClassifierGeometryType aGeometryType,
+                                                         const TClassifierMetaClassStyles& aStyles)
+{
+    auto set = std::dynamic_pointer_cast<TComplexMetaClassStyles>(aStyles.TryGetForClass(aClass.FId, aGeometryType));
+    auto existing = set ? set->TryGetPaintersFor(dosExisting) : nullptr;
+    if (!existing || existing->Count() == 0)
+        return false;
+    auto painters = aStyle.Painters();
+    painters->Clear();
+    painters->AddFrom(existing);
+    return true;
 }
 
 } // namespace Plankat

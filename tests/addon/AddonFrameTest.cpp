@@ -4,7 +4,11 @@
 #include "plankat/addon/VxAddonFactory.h"
 #include "plankat/addon/VxErrors.h"
 #include "plankat/addon/VxMacroAttrsList.h"
+#include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/hostbuild/PlankatFacade.h"
+#include "plankat/settings/ModuleStorage.h"
 #include "zemis/addons/AddOnManager.h"
+#include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
 
@@ -314,4 +318,29 @@ TEST_F(PlankatAddon, FailedHostResultRaisesTheHostsLastError)
     } catch (const EHResultError& e) {
         EXPECT_STREQ(e.what(), "Нет места. [Меню]");
     }
+}
+
+TEST_F(PlankatAddon, StartsTheSettingsAndTheFacadeWithTheHost)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("plankat-addon-facade-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
+        TPlankatAddon addon;
+        auto manager = TVxPtr<Zemis::TAddOnManager>::Attach(Zemis::TAddOnManager::New(host->Application(), nullptr, ""));
+        addon.Initialize(manager.Get());
+        ASSERT_EQ(addon.Components().Count(), 5u);
+        EXPECT_EQ(addon.Components().Item(1), addon.Facade());
+        EXPECT_EQ(addon.Components().Item(3), addon.Parameters());
+        EXPECT_EQ(addon.Components().Item(4), addon.ModuleStorage());
+        EXPECT_TRUE(addon.Facade()->Supported());
+        EXPECT_EQ(addon.Facade()->FMetaClassStyles, addon.MetaObjectStorage()->FClassifierStyles);
+        EXPECT_EQ(addon.Facade()->FParameters, addon.Parameters());
+        addon.ModuleStorage()->UserAndProjectPrefs()->PutBool("Флаг", true);
+        EXPECT_EQ(host->Application()->UserProfile()->Get(3, "", "Plankat.Флаг", ""), "1");
+        addon.Uninitialize();
+        EXPECT_FALSE(addon.Facade()->Supported());
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,81 @@
+#pragma once
+// The administrator's work on status styles: derives the class style sets from the host styles (their
+// painters marked with status comments) and lists what is wrong, saves the sets with a read-back
+// check, and strips the auxiliary status painters from the styles. A dialog only shows the findings.
+#include "plankat/classifier/Classifier.h"
+#include "plankat/classifier/ClassifierMetaClassStyles.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Plankat {
+
+class TZemisAPIHelper;
+
+enum TStyleErrorType : uint8_t { WARRNING = 0, ERROR = 1 };
+
+// The findings of one style (or of a style class whose style is missing: no name).
+class TStyleErrors {
+public:
+    struct TItem {
+        TStyleErrorType Type;
+        std::string Message;
+    };
+
+    std::string FStyleId;
+    std::string FStyleName;
+    std::vector<TItem> FLog;
+
+    // "Предупреждение: ..." / "Ошибка: ..." joined by the delimiter.
+    std::string ErrorToString(const std::string& aDelimiter) const;
+};
+
+// The status a painter's comment gives (lower-cased and trimmed): "существующий" or "1" existing,
+// "планируемый" or "2" planned for placement, "3" reconstruction, "4" elimination; anything else none
+// (dosUnknown).
+TDataObjectStatus StatusFromPainterComment(const std::string& aComment);
+// Exactly one painter, commented "символ".
+bool IsSymbolStyle(IZemisPainters& aPainters);
+
+class TStatusStylesAnalysis {
+public:
+    // aStyles is the live registry the facade draws with; the analysis empties and refills it.
+    TStatusStylesAnalysis(TZemisAPIHelper& aHelper, std::shared_ptr<TClassifier> aClassifier,
+                          std::shared_ptr<TClassifierMetaClassStyles> aStyles);
+
+    // "Сформировать": walks every style class of the classifier, lists the findings and stores a set
+    // for every sound style. Returns the closing message.
+    std::string Analyse();
+    // "Сохранить ...": saves the registry and reads the file back; a different count raises
+    // "Количество сохраненных объектов не совпадает с количеством считанных".
+    void Save(const std::string& aFileName);
+    // "Удалить методы статусов": keeps in every style with painters of two or more statuses only the
+    // painters of the first status found, and saves the style. Returns the closing message.
+    std::string RemoveStatusPainters();
+
+    bool Done() const { return FDone; }
+    int ErrorCount() const { return FErrorCount; }
+    int WarningCount() const { return FWarningCount; }
+    int StylesCount() const { return FStylesCount; }
+    const std::vector<TStyleErrors>& Findings() const { return FFindings; }
+    // For every style with findings "Стиль: name [id]", its findings one per line, an empty line
+    // between styles; lines end with CR LF.
+    std::string LogText() const;
+
+private:
+    void CheckDone() const;
+    void Add(const std::string& aStyleId, const std::string& aStyleName, TStyleErrorType aType, const std::string& aMessage);
+    void AnalyseStyleClass(const TMetaClass& aStyleClass);
+
+    TZemisAPIHelper& FHelper;
+    std::shared_ptr<TClassifier> FClassifier;
+    std::shared_ptr<TClassifierMetaClassStyles> FStyles;
+    std::vector<TStyleErrors> FFindings;
+    int FErrorCount = 0;
+    int FWarningCount = 0;
+    int FStylesCount = 0;
+    bool FDone = false;
+};
+
+} // namespace Plankat
