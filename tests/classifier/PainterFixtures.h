@@ -20,6 +20,7 @@ inline ZPtr<IZemisStandardPainter> AddStandard(IZemisPainters& aPainters, uint32
     auto p = std::dynamic_pointer_cast<IZemisStandardPainter>(aPainters.Add(ptStandard));
     p->Pen()->SetColor(aColour);
     p->Pen()->SetWidth(0.25);
+    p->Pen()->SetViewScale(1); // drawn at a map scale of 1:1 until rescaled
     p->SetComment(aComment);
     return p;
 }
