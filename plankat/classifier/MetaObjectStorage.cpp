@@ -72,9 +72,14 @@ bool TMetaObjectStorage::LoadPackage(TClassifierFile& aPackage)
     if (FClassifier->FClassses.FClassses.Empty())
         throw EXmlError(Format("В \"%s\" нет ни одного раздела", {TClassifierFile::ClassifierMember}));
     FClassifier->LoadRefBooksFromStream(*refBooksStream);
-    if (FAPIHelper && mapperStream) {
-        FClassifierMap->LoadFromStream(*mapperStream);
-        FClassifierMap->LinkClassifierWithZemis();
+    if (FAPIHelper) {
+        // A database built by us keeps the table of its own build; the package's table names the
+        // objects of the reference database it was made with.
+        bool own = FAPIHelper->Linked() && FClassifierMap->LoadFromDatabase();
+        if (!own && mapperStream)
+            FClassifierMap->LoadFromStream(*mapperStream);
+        if (own || mapperStream)
+            FClassifierMap->LinkClassifierWithZemis();
     }
     if (FAPIHelper && FAPIHelper->Linked() && stylesStream)
         FClassifierStyles->LoadFromStream(*stylesStream);

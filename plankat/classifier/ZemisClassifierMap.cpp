@@ -87,6 +87,27 @@ std::string TZemisClassifierMap::SaveToText() const
     return doc.SaveToString();
 }
 
+const char* const TZemisClassifierMap::DatabaseProfileKey = "Plankat\\СВЯЗЬ_ЗЕМИС_10.xml";
+
+namespace {
+// The global scope of the host profile: the database's own settings, whoever opens it.
+constexpr int cGlobalProfileScope = 0;
+} // namespace
+
+bool TZemisClassifierMap::LoadFromDatabase()
+{
+    ZPtr<IZemisUserProfile> profile = FAPIHelper->App()->UserProfile();
+    if (!profile->Exists(cGlobalProfileScope, "", DatabaseProfileKey))
+        return false;
+    LoadFromText(profile->Get(cGlobalProfileScope, "", DatabaseProfileKey, ""));
+    return true;
+}
+
+void TZemisClassifierMap::SaveToDatabase() const
+{
+    FAPIHelper->App()->UserProfile()->Put(cGlobalProfileScope, "", DatabaseProfileKey, SaveToText());
+}
+
 void TZemisClassifierMap::SaveToStream(std::ostream& aStream) const
 {
     std::string text = SaveToText();

@@ -54,6 +54,13 @@ public:
     void SaveToStream(std::ostream& aStream) const;
     std::string SaveToText() const;
 
+    // The table of the linked database's own build, kept in the database (its global profile), so
+    // that every program and every later start of the host finds the objects this database's build
+    // made. Load: false, and the table unchanged, when the database holds none.
+    static const char* const DatabaseProfileKey; // "Plankat\\СВЯЗЬ_ЗЕМИС_10.xml"
+    bool LoadFromDatabase();
+    void SaveToDatabase() const;
+
     void RegisterLink(TZemisMetaObjectLinkPtr aLink);
     // Appends an entry for the object when the link is not null.
     void RegisterLink(const TMetaObject& aMetaObject, const TZemisLinkPtr& aLink);

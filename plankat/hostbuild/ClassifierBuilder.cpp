@@ -158,6 +158,9 @@ void TZemisClassifierBuilder::Build(TClassifier& aClassifier, TZemisClassifierMa
     BuildClasses();
     FillRefBooks();
     RebuildLinkTable();
+    // The database keeps the table of its build, so that any program opening it later finds these
+    // objects again (the package's table names those of another database).
+    FClassifierMap->SaveToDatabase();
 }
 
 void TZemisClassifierBuilder::BuildRefBooks()

@@ -78,17 +78,15 @@ void TPlankatFacade::LinkToZemisStyles()
             if (styleView->Modifier(i) == callback)
                 return;
         styleView->RegisterModifier(FContextCard, {}, 1, callback);
-        FLinkedStyles.push_back(id);
+        FLinkedStyles.push_back(styleView);
     });
 }
 
 void TPlankatFacade::UnLinkFromZemisStyles()
 {
-    if (FZemisFacade && !FLinkedStyles.empty() && FAPIHelper && FAPIHelper->Linked())
-        if (auto view = FAPIHelper->App()->ActiveProjectView())
-            for (const auto& id : FLinkedStyles)
-                if (auto styleView = view->FindStyleView(id))
-                    styleView->UnregisterModifier(FZemisFacade);
+    if (FZemisFacade)
+        for (const auto& styleView : FLinkedStyles)
+            styleView->UnregisterModifier(FZemisFacade);
     FLinkedStyles.clear();
     FContextCard.reset();
 }

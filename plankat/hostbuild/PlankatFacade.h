@@ -80,7 +80,9 @@ private:
     TDefaultMetaClassStyleModifier FDefaultStyleModifier;
     ZPtr<IZeContextCard> FContextCard;
     std::shared_ptr<TZemisFacade> FZemisFacade;
-    std::vector<std::string> FLinkedStyles; // style ids the callback is registered on
+    // The style views the callback is registered on, kept so that it is taken off them at shutdown
+    // also when their styles were deleted meanwhile (the host could no longer find those views).
+    std::vector<ZPtr<IZemisStyleView>> FLinkedStyles;
     TDataObjectStatuses FObjectStatusFilter = TDataObjectStatuses::All();
 };
 

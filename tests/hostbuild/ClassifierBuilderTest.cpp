@@ -700,12 +700,12 @@ TEST(DefaultClassifierBuildTest, BuildsEveryObjectOnceAndAgainWithoutNewOnes)
         EXPECT_EQ(db->SemDbTables()->Count(), 96 + db->RefBooks()->Count());
         EXPECT_EQ(storage.FClassifierMap->Count(), size_t(18 + 96 + 96 + styles) + classifier.FRefBooks.FRefBooks.Count());
 
-        // Again, after the add-on starts with the link table saved by the first build.
-        std::string links = storage.FClassifierMap->SaveToText();
+        // Again, as the add-on or a program starts later: the database hands back the table of its
+        // build (the package's own table is empty), bound to its objects.
         TMetaObjectStorage again(&helper);
         again.LoadFromResource("DEFAULT_CLASSIFIER");
-        again.FClassifierMap->LoadFromText(links);
-        again.FClassifierMap->LinkClassifierWithZemis();
+        EXPECT_EQ(again.FClassifierMap->SaveToText(), storage.FClassifierMap->SaveToText());
+        EXPECT_FALSE(IsNull(again.FClassifier->FClassses.FClassses[0]->FZemisLink));
         builder.Build(*again.FClassifier, *again.FClassifierMap);
         EXPECT_EQ(db->Areas()->Item(0)->Maps()->Count(), 18);
         EXPECT_EQ(db->SemDbTables()->Count(), 96 + db->RefBooks()->Count());
