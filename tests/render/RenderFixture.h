@@ -27,14 +27,20 @@ inline TBounds Rect(double x1, double y1, double x2, double y2)
     return b;
 }
 
+// The one application object of the test program (Qt allows one per process).
+inline void EnsureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_render";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
 class RenderTest : public ZemisTest::TDbTest {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_render";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
+        EnsureGuiApplication();
         TDbTest::SetUp();
         auto map = Area()->Maps()->AddVectorMap();
         map->Update();

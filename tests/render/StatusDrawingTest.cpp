@@ -2,6 +2,7 @@
 // built into a database with the shipped symbology, the facade linked to the style views, and area
 // objects of one class in different statuses.
 #include "TestFolder.h"
+#include "render/RenderFixture.h"
 
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -12,7 +13,6 @@
 #include "plankat/settings/ModuleParameters.h"
 #include "zemis/render/MapRenderer.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 using namespace Plankat;
@@ -23,10 +23,7 @@ class StatusDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_render";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
+        ZemisRenderTest::EnsureGuiApplication();
         FDir = FreshTestFolder("plankat-status-drawing");
         FHost = Zemis::TZemisHost::Create((FDir / "db.zdb").string());
         FHelper.LinkWithZemis(FHost->Application());
