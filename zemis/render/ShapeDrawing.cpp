@@ -109,6 +109,19 @@ void TShapeOutline::AddPart(const std::vector<TVertex>& v, bool aClosed, const T
     }
 }
 
+void TShapeOutline::SetContour(IZemisContour& aContour, const TViewTransform& aTransform, std::vector<TVertex>& aVertices)
+{
+    Clear();
+    for (int p = 0, parts = aContour.Count(); p < parts; ++p) {
+        auto part = aContour.Item(p);
+        aVertices.resize(size_t(part->VertexCount()));
+        for (size_t v = 0; v < aVertices.size(); ++v)
+            part->GetVertex(int(v), aVertices[v].X, aVertices[v].Y, aVertices[v].Convexity);
+        AddPart(aVertices, part->Closed(), aTransform);
+    }
+    Finish();
+}
+
 void TShapeOutline::Finish()
 {
     Closed.setFillRule(Qt::OddEvenFill);

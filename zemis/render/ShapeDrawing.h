@@ -35,6 +35,8 @@ struct TShapeOutline {
     // Appends a part from its vertices (convexity on the end vertex of each arc edge).
     void AddPart(const std::vector<TVertex>& aVertices, bool aClosed, const TViewTransform& aTransform);
     void Finish();
+    // Clear, every part of the contour, Finish; aVertices is working space.
+    void SetContour(Plankat::IZemisContour& aContour, const TViewTransform& aTransform, std::vector<TVertex>& aVertices);
 };
 
 class TShapePainter {
