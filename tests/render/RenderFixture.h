@@ -34,7 +34,8 @@ protected:
         static int argc = 1;
         static char name[] = "test_render";
         static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
+        // A test of widgets has made its QApplication already.
+        if (!QCoreApplication::instance()) static QGuiApplication app(argc, argv);
         TDbTest::SetUp();
         auto map = Area()->Maps()->AddVectorMap();
         map->Update();
