@@ -2,6 +2,10 @@
 // click selecting, the host's window calls shown, and the real add-on's macros in menu and toolbar.
 #include "render/RenderFixture.h"
 
+#include "plankat/addon/VxAddonFactory.h"
+#include "plankat/addon/VxCustomAddon.h"
+#include "plankat/addon/VxErrors.h"
+#include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
 #include "zemis/addons/AddOnRunner.h"
 #include "zemis/cli/AddOnHost.h"
@@ -29,6 +33,23 @@
 namespace ZemisRenderTest {
 namespace {
 
+const TGUID cFailingClsID = {0x5A5A5A5A, 0x1234, 0x4321, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
+
+// An add-on with one command, which fails.
+class TFailingAddon : public TVxCustomAddon {
+public:
+    TFailingAddon() : TVxCustomAddon(cFailingClsID, "Сбойное", "Сбойное расширение", 0, 260) {}
+    void GetMacroList(IVxMacroAttrsList* aList) override
+    {
+        TVxMacroAttrs m{};
+        m.Command = 7;
+        m.Name.Set("Fail");
+        m.MenuPath.Set("Проверка\\Сбой");
+        aList->Add(-1, &m);
+    }
+    void ExecuteMacro(int32_t, const std::string&) override { throw EPlankatAddonException("команда не выполнена"); }
+};
+
 class WindowTest : public RenderTest {
 protected:
     void SetUp() override
@@ -46,6 +67,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog*>(w)) delete w;
         Window.reset();
+        SetVxErrorInfo(nullptr);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RenderTest::TearDown();
     }
@@ -306,6 +328,32 @@ TEST_F(WindowTest, MenusAndToolbarHoldTheMacrosOfTheRegisteredAddOn)
     std::ostringstream log;
     EXPECT_EQ(Zemis::RunAddOns(Plankat::TRegistry(), manager.Get(), options, log), 0) << log.str();
     EXPECT_EQ(macroLists, 1) << log.str();
+}
+
+TEST_F(WindowTest, AFailedCommandShowsTheErrorDialogWithItsSource)
+{
+    TFailingAddon addon;
+    TVxPtr<IVxClassFactory> factory;
+    ASSERT_EQ(VxGetClassObject(cFailingClsID, IID::IClassFactory, factory.OutVoid()), S_OK);
+    TVxPtr<IVxAddOn> proxy;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID::IVxAddOn, proxy.OutVoid()), S_OK);
+    auto manager = Zemis::NewAddOnManager(Host, FPath);
+    ASSERT_EQ(proxy->Initialize(manager.Get()), S_OK);
+    Open(manager.Get());
+    TVxPtr<IVxMacroAttrsList> list;
+    ASSERT_EQ(proxy->GetMacroList(list.Out()), S_OK);
+    Window->AddMacros(proxy.Get(), list.Get());
+
+    QAction* fail = Window->findChild<QAction*>("Fail");
+    ASSERT_NE(fail, nullptr);
+    EXPECT_EQ(fail->text(), "Сбой");
+    EXPECT_TRUE(Shown<QMessageBox>().empty());
+    fail->trigger();
+    auto errors = Shown<QMessageBox>();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->text(), "команда не выполнена");
+    EXPECT_EQ(errors[0]->informativeText(), "Источник: Сбойное расширение");
+    EXPECT_EQ(proxy->Uninitialize(), S_OK);
 }
 
 } // namespace
