@@ -80,6 +80,7 @@ TMainWindow::TMainWindow(std::shared_ptr<TZemisHost> aHost, TAddOnManager* aMana
     FLegend->setHeaderHidden(true);
     legendDock->setWidget(FLegend);
     addDockWidget(Qt::LeftDockWidgetArea, legendDock);
+    resizeDocks({legendDock}, {340}, Qt::Horizontal);
     view->addAction(legendDock->toggleViewAction());
     connect(FLegend, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* anItem, int) { LegendItemChanged(anItem); });
     FillLegend();
@@ -215,7 +216,9 @@ void TMainWindow::FillLegend()
         for (int m = 0; contents && m < contents->Count(); ++m) {
             auto map = db->MapFromID(contents->Item(m));
             auto add = [](auto* aParent, const std::string& aName, const std::string& anId, TLegendKind aKind) {
-                auto* item = new QTreeWidgetItem(aParent, {Q(aName.empty() ? anId : aName)});
+                QString text = Q(aName.empty() ? anId : aName);
+                auto* item = new QTreeWidgetItem(aParent, {text});
+                item->setToolTip(0, text); // long names do not fit the dock
                 item->setData(0, cIdRole, Q(anId));
                 item->setData(0, cKindRole, int(aKind));
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

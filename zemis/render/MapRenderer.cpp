@@ -21,6 +21,7 @@ namespace {
 struct TStyleEntry {
     ZPtr<IZemisPainters> Painters; // as stored
     std::vector<TRegisteredModifier> Modifiers;
+    bool Bare = false; // no painters stored: drawn with the host's own outline
 };
 
 // The layer's label field: the first field of its first semantic table of the object's own row.
@@ -91,8 +92,11 @@ TRenderStats TMapRenderer::Render(QImage& anImage, const TBounds& aRect, const Q
         for (int s = 0; s < list->Count(); ++s) {
             auto style = list->Item(s);
             auto styleView = view->FindStyleView(style->ID());
-            if (styleView && styleView->Visible())
-                styles.emplace(style->ID(), TStyleEntry{style->Painters(), host.StyleModifiers(style->ID())});
+            if (styleView && styleView->Visible()) {
+                auto painters = style->Painters();
+                bool bare = painters->Count() == 0;
+                styles.emplace(style->ID(), TStyleEntry{std::move(painters), host.StyleModifiers(style->ID()), bare});
+            }
         }
         if (styles.empty()) continue;
         std::string labelTable, labelField;
@@ -113,9 +117,15 @@ TRenderStats TMapRenderer::Render(QImage& anImage, const TBounds& aRect, const Q
                 if (!entry->second.Modifiers.empty())
                     stats.ModifierErrors += host.ApplyModifiers(entry->second.Modifiers,
                                                                 TZemisHost::NewShapeView(object, styleId, i, working));
-                if (working->Count() == 0) continue;
+                // A modifier that takes every painter away hides the shape.
+                bool bare = working->Count() == 0;
+                if (bare && !entry->second.Bare) continue;
                 outline.SetContour(*shape->Contour(), t, vertices);
                 if (outline.Empty()) continue;
+                if (bare) {
+                    painter.PaintBare(outline);
+                    continue;
+                }
                 auto semData = object->SemData();
                 painter.Paint(outline, *working, t, [&]() {
                     return hasLabel ? semData->GetDisplayText(labelTable, labelField, 0) : std::string();

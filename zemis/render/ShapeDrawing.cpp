@@ -152,6 +152,18 @@ void TShapePainter::Paint(const TShapeOutline& anOutline, IZemisPainters& aPaint
     }
 }
 
+void TShapePainter::PaintBare(const TShapeOutline& anOutline)
+{
+    FPainter.save();
+    FPainter.setPen(QPen(QColor(64, 64, 64), 1));
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(anOutline.Closed);
+    for (auto& line : anOutline.Open) FPainter.drawPolyline(line);
+    FPainter.setBrush(QColor(64, 64, 64));
+    for (auto& point : anOutline.Points) FPainter.drawEllipse(point, 2, 2);
+    FPainter.restore();
+}
+
 void TShapePainter::Standard(const TShapeOutline& o, IZemisStandardPainter& aPainter, const TViewTransform& t)
 {
     auto penData = aPainter.Pen();
