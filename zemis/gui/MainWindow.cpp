@@ -59,6 +59,7 @@ TMainWindow::TMainWindow(std::shared_ptr<TZemisHost> aHost, TAddOnManager* aMana
 
     FCoordinates = new QLabel(this);
     FScale = new QLabel(this);
+    FCoordinates->setMinimumWidth(FCoordinates->fontMetrics().horizontalAdvance("X: -00000000.00   Y: -00000000.00"));
     statusBar()->addPermanentWidget(FCoordinates);
     statusBar()->addPermanentWidget(FScale);
     FMap->CursorMoved = [this](double x, double y) {

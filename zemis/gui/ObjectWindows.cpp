@@ -3,7 +3,6 @@
 #include "plankat/support/Numbers.h"
 
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -19,7 +18,11 @@ QString Q(const std::string& aText) { return QString::fromStdString(aText); }
 
 QTreeWidgetItem* Row(QTreeWidgetItem* aParent, const std::string& aName, const std::string& aValue = {})
 {
-    return new QTreeWidgetItem(aParent, {Q(aName), Q(aValue)});
+    auto* item = new QTreeWidgetItem(aParent, {Q(aName), Q(aValue)});
+    // Long names do not fit their column.
+    item->setToolTip(0, item->text(0));
+    item->setToolTip(1, item->text(1));
+    return item;
 }
 
 std::string Point(double x, double y) { return FormatFixed(x, 2) + "  " + FormatFixed(y, 2); }
@@ -46,9 +49,11 @@ QDialog* NewWindow(QWidget* aParent, const QString& aTitle, QTreeWidgetItem* aRo
     auto* tree = new QTreeWidget(dialog);
     tree->setHeaderLabels({"Свойство", "Значение"});
     tree->addTopLevelItems(aRoot->takeChildren());
-    tree->expandToDepth(0);
-    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    // Shapes' parts and semantic fields open; vertices stay folded.
+    tree->expandToDepth(1);
+    tree->setColumnWidth(0, 240);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton("Закрыть", QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(tree);
