@@ -208,6 +208,15 @@ TEST_F(WindowTest, LegendCheckBoxesFollowAndSetTheViewsVisibility)
     StyleView()->SetVisible(false);
     EXPECT_EQ(style->checkState(0), Qt::Unchecked);
     EXPECT_EQ(At(Shot(), 50, 50), cWhite);
+
+    // A layer an add-on adds shows at the next redraw; the boxes keep their states.
+    auto added = std::dynamic_pointer_cast<IZemisVectorMap>(Db()->MapFromID(Map))->Layers()->Add();
+    added->SetName("Новый слой");
+    added->Update();
+    App()->MainWindow()->MapWindow()->Invalidate();
+    ASSERT_EQ(legend->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(legend->topLevelItem(0)->child(1)->text(0), "Новый слой");
+    EXPECT_EQ(legend->topLevelItem(0)->child(0)->child(0)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(WindowTest, ClickSelectsTheObjectUnderTheCursorAndOutlinesIt)
@@ -264,6 +273,13 @@ TEST_F(WindowTest, HostWindowCallsShowInTheWindow)
     EXPECT_TRUE(dock->isVisible());
     panel->SetVisible(false);
     EXPECT_FALSE(dock->isVisible());
+
+    // Object creation in a style is announced with the style's name.
+    auto style = Db()->StyleFromID(Style);
+    style->SetName("Здание");
+    style->Update();
+    mainWindow->MapWindow()->StartObjectCreation(Style, 1);
+    EXPECT_TRUE(Window->statusBar()->currentMessage().contains("«Здание»")) << Window->statusBar()->currentMessage().toStdString();
 
     // The object windows; a name that does not exist gets the error dialog.
     App()->OpenWindow("MapObjectWindow", object);

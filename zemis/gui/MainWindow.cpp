@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -84,7 +85,7 @@ TMainWindow::TMainWindow(std::shared_ptr<TZemisHost> aHost, TAddOnManager* aMana
     resizeDocks({legendDock}, {340}, Qt::Horizontal);
     view->addAction(legendDock->toggleViewAction());
     connect(FLegend, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* anItem, int) { LegendItemChanged(anItem); });
-    FillLegend();
+    UpdateLegend();
 
     if (FManager)
         FManager->SetDialogs(
@@ -178,7 +179,7 @@ void TMainWindow::HostChanged(THeadlessWindowState::TEvent anEvent)
     auto& w = FHost->WindowState();
     switch (anEvent) {
     case THeadlessWindowState::weRedraw:
-        SyncLegend();
+        UpdateLegend();
         FMap->Redraw();
         break;
     case THeadlessWindowState::weSelection:
@@ -205,10 +206,10 @@ void TMainWindow::HostChanged(THeadlessWindowState::TEvent anEvent)
     }
 }
 
-void TMainWindow::FillLegend()
+void TMainWindow::UpdateLegend()
 {
-    FFillingLegend = true;
-    FLegend->clear();
+    // The project's maps, their layers and styles, in drawing order, with their views' visibility.
+    std::vector<TLegendEntry> entries;
     try {
         auto app = FHost->Application();
         auto view = app->ActiveProjectView();
@@ -216,55 +217,55 @@ void TMainWindow::FillLegend()
         auto contents = view ? view->Project()->Contents() : nullptr;
         for (int m = 0; contents && m < contents->Count(); ++m) {
             auto map = db->MapFromID(contents->Item(m));
-            auto add = [](auto* aParent, const std::string& aName, const std::string& anId, TLegendKind aKind) {
-                QString text = Q(aName.empty() ? anId : aName);
-                auto* item = new QTreeWidgetItem(aParent, {text});
-                item->setToolTip(0, text); // long names do not fit the dock
-                item->setData(0, cIdRole, Q(anId));
-                item->setData(0, cKindRole, int(aKind));
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                return item;
-            };
-            auto* mapItem = add(FLegend, map->Name(), map->ID(), lkMap);
+            auto mapView = view->FindMapView(map->ID());
+            entries.push_back({lkMap, map->ID(), map->Name(), mapView && mapView->Visible()});
             auto vector = std::dynamic_pointer_cast<IZemisVectorMap>(map);
             for (int l = 0; vector && l < vector->Layers()->Count(); ++l) {
                 auto layer = vector->Layers()->Item(l);
-                auto* layerItem = add(mapItem, layer->Name(), layer->ID(), lkLayer);
+                auto layerView = view->FindLayerView(layer->ID());
+                entries.push_back({lkLayer, layer->ID(), layer->Name(), layerView && layerView->Visible()});
                 auto styles = layer->Styles();
-                for (int s = 0; s < styles->Count(); ++s) add(layerItem, styles->Item(s)->Name(), styles->Item(s)->ID(), lkStyle);
+                for (int i = 0; i < styles->Count(); ++i) {
+                    auto style = styles->Item(i);
+                    auto styleView = view->FindStyleView(style->ID());
+                    entries.push_back({lkStyle, style->ID(), style->Name(), styleView && styleView->Visible()});
+                }
             }
         }
     } catch (const std::exception& e) {
         ShowError(e.what(), cErrorSource);
+        return;
     }
-    FLegend->expandToDepth(0);
-    FFillingLegend = false;
-    SyncLegend();
-}
-
-void TMainWindow::SyncLegend()
-{
-    auto view = FHost->Application()->ActiveProjectView();
-    if (!view) return;
-    bool was = FFillingLegend;
+    auto sameItem = [](const TLegendEntry& a, const TLegendEntry& b) { return a.Kind == b.Kind && a.Id == b.Id && a.Name == b.Name; };
+    bool rebuild = !std::equal(entries.begin(), entries.end(), FLegendEntries.begin(), FLegendEntries.end(), sameItem);
     FFillingLegend = true;
-    std::function<void(QTreeWidgetItem*)> sync = [&](QTreeWidgetItem* anItem) {
-        std::string id = anItem->data(0, cIdRole).toString().toStdString();
-        bool visible = true;
-        switch (anItem->data(0, cKindRole).toInt()) {
-        case lkMap: visible = view->FindMapView(id) && view->FindMapView(id)->Visible(); break;
-        case lkLayer: visible = view->FindLayerView(id) && view->FindLayerView(id)->Visible(); break;
-        default: visible = view->FindStyleView(id) && view->FindStyleView(id)->Visible(); break;
+    if (rebuild) FLegend->clear();
+    // Items in the same order as the entries: maps at the top level, layers and styles below.
+    QTreeWidgetItem* parents[2] = {nullptr, nullptr};
+    int next[3] = {0, 0, 0};
+    for (const TLegendEntry& e : entries) {
+        QTreeWidgetItem* item;
+        QTreeWidgetItem* parent = e.Kind == lkMap ? nullptr : parents[e.Kind - 1];
+        if (rebuild) {
+            QString text = Q(e.Name.empty() ? e.Id : e.Name);
+            item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(FLegend, {text});
+            item->setToolTip(0, text); // long names do not fit the dock
+            item->setData(0, cIdRole, Q(e.Id));
+            item->setData(0, cKindRole, e.Kind);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        } else {
+            int index = next[e.Kind]++;
+            item = parent ? parent->child(index) : FLegend->topLevelItem(index);
         }
-        anItem->setCheckState(0, visible ? Qt::Checked : Qt::Unchecked);
-        for (int i = 0; i < anItem->childCount(); ++i) sync(anItem->child(i));
-    };
-    try {
-        for (int i = 0; i < FLegend->topLevelItemCount(); ++i) sync(FLegend->topLevelItem(i));
-    } catch (const std::exception& e) {
-        ShowError(e.what(), cErrorSource);
+        item->setCheckState(0, e.Visible ? Qt::Checked : Qt::Unchecked);
+        if (e.Kind != lkStyle) {
+            parents[e.Kind] = item;
+            next[e.Kind + 1] = 0;
+        }
     }
-    FFillingLegend = was;
+    if (rebuild) FLegend->expandToDepth(0);
+    FLegendEntries = std::move(entries);
+    FFillingLegend = false;
 }
 
 void TMainWindow::LegendItemChanged(QTreeWidgetItem* anItem)
@@ -282,7 +283,7 @@ void TMainWindow::LegendItemChanged(QTreeWidgetItem* anItem)
         }
     } catch (const std::exception& e) {
         ShowError(e.what(), cErrorSource);
-        SyncLegend();
+        UpdateLegend();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QTreeWidget;
@@ -41,8 +42,8 @@ public:
 private:
     void RunMacro(Plankat::IVxAddOn* anAddOn, int32_t aCommand);
     void HostChanged(THeadlessWindowState::TEvent anEvent);
-    void FillLegend();
-    void SyncLegend();
+    // Rebuilds the legend when the project's maps, layers or styles changed; sets its check boxes.
+    void UpdateLegend();
     void LegendItemChanged(QTreeWidgetItem* anItem);
     void SyncTaskPanels();
     void OpenLastWindow();
@@ -54,6 +55,12 @@ private:
     QTreeWidget* FLegend;
     QLabel* FCoordinates;
     QLabel* FScale;
+    struct TLegendEntry {
+        int Kind;
+        std::string Id, Name;
+        bool Visible;
+    };
+    std::vector<TLegendEntry> FLegendEntries; // what the legend shows
     bool FFillingLegend = false;
 };
 
