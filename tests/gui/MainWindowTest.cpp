@@ -245,6 +245,22 @@ TEST_F(WindowTest, ClickSelectsTheObjectUnderTheCursorAndOutlinesIt)
     }
 }
 
+TEST_F(WindowTest, WithoutAnOpenProjectTheMapSaysWhyItIsEmpty)
+{
+    Fill(zRed);
+    AddSquare(0, 0, 100);
+    Host->SetProjectOpen(false);
+    auto* map = Open();
+    EXPECT_EQ(Window->Legend()->topLevelItemCount(), 0);
+    QImage shot = Shot();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20); // the reason, written on the map
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 2, map->height() / 2));
+    EXPECT_EQ(App()->Selection()->Count(), 0);
+}
+
 TEST_F(WindowTest, HostWindowCallsShowInTheWindow)
 {
     Fill(zRed);
