@@ -171,7 +171,19 @@ TEST_F(RenderTest, ShapesWhosePaintersAModifierClearsAreNotDrawn)
     StyleView()->RegisterModifier(card, "", 1, std::make_shared<TClearModifier>());
     QImage image = Draw();
     EXPECT_EQ(At(image, 50, 50), cWhite);
+    EXPECT_EQ(At(image, 0, 50), cWhite); // no outline either
     EXPECT_EQ(image.pixel(199, 199), cWhite);
+}
+
+TEST_F(RenderTest, ShapesOfAStyleWithoutPaintersAreOutlined)
+{
+    ASSERT_EQ(Db()->StyleFromID(Style)->Painters()->Count(), 0);
+    AddSquare(0, 0, 100);
+    QImage image = Draw();
+    EXPECT_EQ(At(image, 50, 50), cWhite);
+    // The left edge runs along x = 0: the pixels on either side of it are darkened.
+    EXPECT_LT(std::min(qGray(image.pixel(49, 100)), qGray(image.pixel(50, 100))), 200);
+    EXPECT_EQ(At(image, -10, 50), cWhite);
 }
 
 TEST_F(RenderTest, ObjectsOutsideTheRectangleAreNotRead)

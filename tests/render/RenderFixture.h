@@ -33,7 +33,9 @@ inline void EnsureGuiApplication()
     static int argc = 1;
     static char name[] = "test_render";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    // A test of widgets has made its QApplication already.
+    if (!QCoreApplication::instance())
+        static QGuiApplication app(argc, argv);
 }
 
 class RenderTest : public ZemisTest::TDbTest {

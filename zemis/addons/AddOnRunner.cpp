@@ -86,6 +86,7 @@ public:
                 TVxPtr<IVxMacroAttrsList> list;
                 if (Check("GetMacroList", addon->GetMacroList(list.Out())) && list)
                     PrintMacros(list.Get());
+                if (anOptions.Started) anOptions.Started(addon, list.Get());
                 for (int32_t m : anOptions.Macros)
                     if (Check("ExecuteMacro " + std::to_string(m), addon->ExecuteMacro(m, nullptr)))
                         FOut << "  ExecuteMacro " << m << ": ok\n";

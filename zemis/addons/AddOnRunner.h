@@ -19,6 +19,9 @@ struct TAddOnRunOptions {
     // Runs while every add-on that started is initialised; an exception it throws propagates after
     // the add-ons are shut down.
     std::function<void()> WhileLoaded;
+    // Called for each add-on once it is initialised, with its macro list (null when it gave none);
+    // the add-on stays valid until WhileLoaded returns.
+    std::function<void(Plankat::IVxAddOn* anAddOn, Plankat::IVxMacroAttrsList* aMacros)> Started;
 };
 
 // Returns the number of failed add-on calls (0 when everything succeeded).

@@ -77,7 +77,7 @@ public:
     void SetVisible(bool v) override
     {
         SetViewVisible(*FState->Db, FProject, FId, v);
-        ++FState->Windows.InvalidateCount;
+        FState->Windows.Changed(THeadlessWindowState::weRedraw);
     }
 
 protected:
@@ -295,7 +295,7 @@ public:
 private:
     void Changed()
     {
-        if (FState->SelectionUpdates == 0) ++FState->Windows.InvalidateCount;
+        if (FState->SelectionUpdates == 0) FState->Windows.Changed(THeadlessWindowState::weSelection);
     }
     TStatePtr FState;
 };
@@ -321,7 +321,7 @@ public:
             vw *= k, vh *= k;
         }
         w.ViewX1 = cx - vw / 2, w.ViewX2 = cx + vw / 2, w.ViewY1 = cy - vh / 2, w.ViewY2 = cy + vh / 2;
-        ++w.InvalidateCount;
+        w.Changed(THeadlessWindowState::weViewMoved);
     }
     void GetWorldBounds(double& x1, double& y1, double& x2, double& y2) override
     {
@@ -336,11 +336,12 @@ private:
 class TMapWindowImpl : public IZemisMapWindow {
 public:
     explicit TMapWindowImpl(TStatePtr aState) : FState(std::move(aState)) {}
-    void Invalidate() override { ++FState->Windows.InvalidateCount; }
+    void Invalidate() override { FState->Windows.Changed(THeadlessWindowState::weRedraw); }
     void StartObjectCreation(const std::string& aStyleId, int aFlags) override
     {
         if (!FState->Db->RowExists("styles", aStyleId)) TZemisDatabase::NotFound("Стиль", aStyleId);
         FState->Windows.ObjectCreations.push_back({UpperCaseLatin(aStyleId), aFlags});
+        FState->Windows.Changed(THeadlessWindowState::weObjectCreation);
     }
     ZPtr<IZemisMapNavigator> Navigator() override { return std::make_shared<TNavigatorImpl>(FState); }
 
@@ -350,14 +351,22 @@ private:
 
 class TTaskPanelImpl : public IZemisTaskPanel {
 public:
-    explicit TTaskPanelImpl(std::shared_ptr<THeadlessWindowState::TTaskPanel> aPanel) : FPanel(std::move(aPanel)) {}
+    TTaskPanelImpl(TStatePtr aState, std::shared_ptr<THeadlessWindowState::TTaskPanel> aPanel)
+        : FState(std::move(aState)), FPanel(std::move(aPanel))
+    {
+    }
     std::string Name() override { return FPanel->Name; }
     std::string Caption() override { return FPanel->Caption; }
     intptr_t WindowHandle() override { return 0; }
     bool Visible() override { return FPanel->Visible; }
-    void SetVisible(bool v) override { FPanel->Visible = v; }
+    void SetVisible(bool v) override
+    {
+        FPanel->Visible = v;
+        FState->Windows.Changed(THeadlessWindowState::weTaskPanel);
+    }
 
 private:
+    TStatePtr FState;
     std::shared_ptr<THeadlessWindowState::TTaskPanel> FPanel;
 };
 
@@ -372,11 +381,13 @@ public:
         for (auto& p : FState->Windows.TaskPanels)
             if (p->Name == aName) {
                 p->Caption = aCaption;
-                return std::make_shared<TTaskPanelImpl>(p);
+                FState->Windows.Changed(THeadlessWindowState::weTaskPanel);
+                return std::make_shared<TTaskPanelImpl>(FState, p);
             }
         auto p = std::make_shared<THeadlessWindowState::TTaskPanel>(THeadlessWindowState::TTaskPanel{aName, aCaption, true});
         FState->Windows.TaskPanels.push_back(p);
-        return std::make_shared<TTaskPanelImpl>(p);
+        FState->Windows.Changed(THeadlessWindowState::weTaskPanel);
+        return std::make_shared<TTaskPanelImpl>(FState, p);
     }
 
 private:
@@ -410,6 +421,7 @@ public:
     {
         if (aName != "MapObjectWindow" && aName != "ExplorerWindow") throw EZemisHostError("Неизвестное окно \"" + aName + "\"");
         FState->Windows.OpenedWindows.push_back({aName, aParams});
+        FState->Windows.Changed(THeadlessWindowState::weWindowOpened);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "zemis/db/SqliteConnection.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,15 @@ struct THeadlessWindowState {
     std::vector<TCreationRequest> ObjectCreations;
     // Errors that style-view modifiers reported while shapes were drawn (drawing went on).
     std::vector<std::string> ModifierErrors;
+
+    // What changed, told to the window that shows this state (a desktop window sets Listener).
+    enum TEvent { weRedraw, weSelection, weViewMoved, weTaskPanel, weWindowOpened, weObjectCreation };
+    std::function<void(TEvent)> Listener;
+    void Changed(TEvent anEvent)
+    {
+        if (anEvent == weRedraw || anEvent == weSelection || anEvent == weViewMoved) ++InvalidateCount;
+        if (Listener) Listener(anEvent);
+    }
 };
 
 struct TRegisteredModifier {

@@ -83,16 +83,11 @@ TRenderArgs ParseRenderArgs(const std::vector<std::string>& anArgs)
     return r;
 }
 
-// The objects' extent with a small margin; a point or a straight row of objects still gets an area.
+// The objects' extent with a small margin.
 TBounds DefaultBox(TZemisDatabase& aDb)
 {
-    TBounds b = StoredExtent(aDb);
+    TBounds b = StoredExtentWithMargin(aDb);
     if (b.Empty) throw Exception("В базе данных нет объектов: задайте область отрисовки (--bbox)");
-    double w = b.X2 - b.X1, h = b.Y2 - b.Y1;
-    double margin = std::max(w, h) * 0.02;
-    if (margin == 0) margin = 1;
-    b.Add(b.X1 - margin, b.Y1 - margin);
-    b.Add(b.X2 + margin, b.Y2 + margin);
     return b;
 }
 

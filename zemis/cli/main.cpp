@@ -18,7 +18,8 @@ void Usage()
                  "  zemis db info FILE\n"
                  "  zemis db object FILE ID\n"
                  "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n"
-                 "  zemis render --db FILE --out PNG [--bbox \"X1 Y1 X2 Y2\"] [--size WxH]\n";
+                 "  zemis render --db FILE --out PNG [--bbox \"X1 Y1 X2 Y2\"] [--size WxH]\n"
+                 "  zemis window --db FILE [--grab PNG]\n";
 }
 } // namespace
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
             return Zemis::RunDbCommand(args);
         if (group == "render")
             return Zemis::RunRenderCommand(args);
+        if (group == "window")
+            return Zemis::RunWindowCommand(args);
     } catch (const std::exception& e) {
         std::cerr << "zemis: " << e.what() << "\n";
         return 1;

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -20,6 +21,7 @@ namespace {
 struct TStyleEntry {
     ZPtr<IZemisPainters> Painters; // as stored
     std::vector<TRegisteredModifier> Modifiers;
+    bool Bare = false; // no painters stored: drawn with the host's own outline
 };
 
 // The layer's label field: the first field of its first semantic table of the object's own row.
@@ -83,66 +85,85 @@ TRenderStats TMapRenderer::Render(QImage& anImage, const TBounds& aRect, const Q
     auto& outline = FState->Outline;
     auto& vertices = FState->Vertices;
 
-    auto contents = view->Project()->Contents();
-    for (int m = 0; m < contents->Count(); ++m) {
-        std::string mapId = contents->Item(m);
-        auto mapView = view->FindMapView(mapId);
-        auto map = std::dynamic_pointer_cast<IZemisVectorMap>(db->MapFromID(mapId));
-        if (!mapView || !mapView->Visible() || !map) continue;
-        auto layers = map->Layers();
-        for (int l = 0; l < layers->Count(); ++l) {
-            auto layer = layers->Item(l);
-            std::string layerId = layer->ID();
-            auto layerView = view->FindLayerView(layerId);
-            if (!layerView || !layerView->Visible()) continue;
-            std::unordered_map<std::string, TStyleEntry> styles;
-            auto list = layer->Styles();
-            for (int s = 0; s < list->Count(); ++s) {
-                auto style = list->Item(s);
-                auto styleView = view->FindStyleView(style->ID());
-                if (styleView && styleView->Visible())
-                    styles.emplace(style->ID(), TStyleEntry{style->Painters(), host.StyleModifiers(style->ID())});
+    for (auto& layer : VisibleLayers(*view, *db)) {
+        std::string layerId = layer->ID();
+        std::unordered_map<std::string, TStyleEntry> styles;
+        auto list = layer->Styles();
+        for (int s = 0; s < list->Count(); ++s) {
+            auto style = list->Item(s);
+            auto styleView = view->FindStyleView(style->ID());
+            if (styleView && styleView->Visible()) {
+                auto painters = style->Painters();
+                bool bare = painters->Count() == 0;
+                styles.emplace(style->ID(), TStyleEntry{std::move(painters), host.StyleModifiers(style->ID()), bare});
             }
-            if (styles.empty()) continue;
-            std::string labelTable, labelField;
-            bool hasLabel = LabelField(store, layerId, labelTable, labelField);
+        }
+        if (styles.empty()) continue;
+        std::string labelTable, labelField;
+        bool hasLabel = LabelField(store, layerId, labelTable, labelField);
 
-            for (auto q = QueryByRect(*objects, qx1, qy1, qx2, qy2, {layerId}); !q->Eof(); q->MoveNext()) {
-                auto object = objects->GetObject(q->ObjectID());
-                ++stats.Objects;
-                auto shapes = object->Shapes();
-                int shapeCount = shapes->Count();
-                for (int i = 0; i < shapeCount; ++i) {
-                    auto shape = shapes->Item(i);
-                    std::string styleId = shape->StyleID();
-                    auto entry = styles.find(styleId);
-                    if (entry == styles.end()) continue;
-                    ++stats.Shapes;
-                    auto working = entry->second.Painters->Clone();
-                    if (!entry->second.Modifiers.empty())
-                        stats.ModifierErrors += host.ApplyModifiers(entry->second.Modifiers,
-                                                                    TZemisHost::NewShapeView(object, styleId, i, working));
-                    if (working->Count() == 0) continue;
-                    outline.Clear();
-                    auto contour = shape->Contour();
-                    for (int p = 0, parts = contour->Count(); p < parts; ++p) {
-                        auto part = contour->Item(p);
-                        vertices.resize(size_t(part->VertexCount()));
-                        for (size_t v = 0; v < vertices.size(); ++v)
-                            part->GetVertex(int(v), vertices[v].X, vertices[v].Y, vertices[v].Convexity);
-                        outline.AddPart(vertices, part->Closed(), t);
-                    }
-                    outline.Finish();
-                    if (outline.Empty()) continue;
-                    auto semData = object->SemData();
-                    painter.Paint(outline, *working, t, [&]() {
-                        return hasLabel ? semData->GetDisplayText(labelTable, labelField, 0) : std::string();
-                    });
+        for (auto q = QueryByRect(*objects, qx1, qy1, qx2, qy2, {layerId}); !q->Eof(); q->MoveNext()) {
+            auto object = objects->GetObject(q->ObjectID());
+            ++stats.Objects;
+            auto shapes = object->Shapes();
+            int shapeCount = shapes->Count();
+            for (int i = 0; i < shapeCount; ++i) {
+                auto shape = shapes->Item(i);
+                std::string styleId = shape->StyleID();
+                auto entry = styles.find(styleId);
+                if (entry == styles.end()) continue;
+                ++stats.Shapes;
+                auto working = entry->second.Painters->Clone();
+                if (!entry->second.Modifiers.empty())
+                    stats.ModifierErrors += host.ApplyModifiers(entry->second.Modifiers,
+                                                                TZemisHost::NewShapeView(object, styleId, i, working));
+                // A modifier that takes every painter away hides the shape.
+                bool bare = working->Count() == 0;
+                if (bare && !entry->second.Bare) continue;
+                outline.SetContour(*shape->Contour(), t, vertices);
+                if (outline.Empty()) continue;
+                if (bare) {
+                    painter.PaintBare(outline);
+                    continue;
                 }
+                auto semData = object->SemData();
+                painter.Paint(outline, *working, t, [&]() {
+                    return hasLabel ? semData->GetDisplayText(labelTable, labelField, 0) : std::string();
+                });
             }
         }
     }
     return stats;
+}
+
+std::vector<ZPtr<IZemisLayer>> VisibleLayers(IZemisProjectView& aView, IZemisDb& aDb)
+{
+    std::vector<ZPtr<IZemisLayer>> r;
+    auto contents = aView.Project()->Contents();
+    for (int m = 0; m < contents->Count(); ++m) {
+        std::string mapId = contents->Item(m);
+        auto mapView = aView.FindMapView(mapId);
+        auto map = std::dynamic_pointer_cast<IZemisVectorMap>(aDb.MapFromID(mapId));
+        if (!mapView || !mapView->Visible() || !map) continue;
+        auto layers = map->Layers();
+        for (int l = 0; l < layers->Count(); ++l) {
+            auto layer = layers->Item(l);
+            auto layerView = aView.FindLayerView(layer->ID());
+            if (layerView && layerView->Visible()) r.push_back(std::move(layer));
+        }
+    }
+    return r;
+}
+
+TBounds StoredExtentWithMargin(TZemisDatabase& aDb)
+{
+    TBounds b = StoredExtent(aDb);
+    if (b.Empty) return b;
+    double margin = std::max(b.X2 - b.X1, b.Y2 - b.Y1) * 0.02;
+    if (margin == 0) margin = 1;
+    b.Add(b.X1 - margin, b.Y1 - margin);
+    b.Add(b.X2 + margin, b.Y2 + margin);
+    return b;
 }
 
 TBounds StoredExtent(TZemisDatabase& aDb)

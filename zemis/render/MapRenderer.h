@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Zemis {
 
@@ -38,7 +39,14 @@ private:
     std::unique_ptr<TState> FState;
 };
 
+// Layers of the project view whose map and layer views are visible, in drawing order: maps in the
+// project's order, layers in their map's order.
+std::vector<Plankat::ZPtr<Plankat::IZemisLayer>> VisibleLayers(Plankat::IZemisProjectView& aView, Plankat::IZemisDb& aDb);
+
 // Bounds of every stored object of the database (Empty when it has none).
 TBounds StoredExtent(TZemisDatabase& aDb);
+// StoredExtent widened by 2 % of its larger side on each side (1 unit when it is a point), so a
+// single point or a straight row of objects still gets an area to show.
+TBounds StoredExtentWithMargin(TZemisDatabase& aDb);
 
 } // namespace Zemis

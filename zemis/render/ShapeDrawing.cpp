@@ -109,6 +109,19 @@ void TShapeOutline::AddPart(const std::vector<TVertex>& v, bool aClosed, const T
     }
 }
 
+void TShapeOutline::SetContour(IZemisContour& aContour, const TViewTransform& aTransform, std::vector<TVertex>& aVertices)
+{
+    Clear();
+    for (int p = 0, parts = aContour.Count(); p < parts; ++p) {
+        auto part = aContour.Item(p);
+        aVertices.resize(size_t(part->VertexCount()));
+        for (size_t v = 0; v < aVertices.size(); ++v)
+            part->GetVertex(int(v), aVertices[v].X, aVertices[v].Y, aVertices[v].Convexity);
+        AddPart(aVertices, part->Closed(), aTransform);
+    }
+    Finish();
+}
+
 void TShapeOutline::Finish()
 {
     Closed.setFillRule(Qt::OddEvenFill);
@@ -137,6 +150,18 @@ void TShapePainter::Paint(const TShapeOutline& anOutline, IZemisPainters& aPaint
         else if (auto symbol = std::dynamic_pointer_cast<IZemisSymbolPainter>(painter))
             Symbol(anOutline, *symbol, aTransform);
     }
+}
+
+void TShapePainter::PaintBare(const TShapeOutline& anOutline)
+{
+    FPainter.save();
+    FPainter.setPen(QPen(QColor(64, 64, 64), 1));
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawPath(anOutline.Closed);
+    for (auto& line : anOutline.Open) FPainter.drawPolyline(line);
+    FPainter.setBrush(QColor(64, 64, 64));
+    for (auto& point : anOutline.Points) FPainter.drawEllipse(point, 2, 2);
+    FPainter.restore();
 }
 
 void TShapePainter::Standard(const TShapeOutline& o, IZemisStandardPainter& aPainter, const TViewTransform& t)

@@ -35,6 +35,8 @@ struct TShapeOutline {
     // Appends a part from its vertices (convexity on the end vertex of each arc edge).
     void AddPart(const std::vector<TVertex>& aVertices, bool aClosed, const TViewTransform& aTransform);
     void Finish();
+    // Clear, every part of the contour, Finish; aVertices is working space.
+    void SetContour(Plankat::IZemisContour& aContour, const TViewTransform& aTransform, std::vector<TVertex>& aVertices);
 };
 
 class TShapePainter {
@@ -45,6 +47,9 @@ public:
     // Paints the outline with each painter in order.
     void Paint(const TShapeOutline& anOutline, Plankat::IZemisPainters& aPainters, const TViewTransform& aTransform,
                const TLabel& aLabel);
+    // The host's own display of a shape whose style has no painters: a thin dark grey outline and
+    // dots for single points, so that such objects can still be seen and picked.
+    void PaintBare(const TShapeOutline& anOutline);
 
 private:
     void Standard(const TShapeOutline& anOutline, Plankat::IZemisStandardPainter& aPainter, const TViewTransform& aTransform);
