@@ -89,6 +89,41 @@ protected:
         return object->ID();
     }
 
+    // A point object of the first point class with a symbol set, with that level.
+    std::string AddSymbol(double x, double y, int aLevel)
+    {
+        TMetaClass* style = nullptr;
+        FStorage->FClassifier->FClassses.ForEachClass([&](const TMetaClassPtr& aClass) {
+            auto* styleClass = dynamic_cast<TMetaStyleClass*>(aClass.get());
+            if (style || !styleClass || styleClass->BaseGeometryType() != gtPoint || !styleClass->Base()->FindRegionalStatusField(false) ||
+                !std::dynamic_pointer_cast<TSymbolMetaClassStyles>(FStorage->FClassifierStyles->TryGetForClass(styleClass->FId, gtPoint)))
+                return;
+            style = styleClass;
+        });
+        EXPECT_NE(style, nullptr);
+        TMetaClass* owner = style->Base();
+        auto db = FHelper.ActiveDb();
+        auto object = db->MapObjects()->AddObject(owner->Base()->FZemisLink->FId);
+        object->Shapes()->Insert(-1, style->FZemisLink->FId)->Contour()->Insert(-1)->InsertVertex(-1, x, y, 0);
+        auto table = std::dynamic_pointer_cast<IZemisSemTable>(owner->GetSemTables().back()->FZemisLink->FObject);
+        object->SemData()->SetValue(table->Name(), owner->FindRegionalStatusField(false)->FName, aLevel, 0);
+        object->SemData()->SetValue(table->Name(), owner->FindStatusField(false)->FName, 1, 0);
+        db->MapObjects()->UpdateChanges();
+        return object->ID();
+    }
+    // Runs of dark pixels along the image row through world y, from world x rightwards.
+    static int DarkRuns(const QImage& anImage, double x, double y)
+    {
+        int runs = 0;
+        bool dark = false;
+        for (int px = int(x * 2); px < anImage.width(); ++px) {
+            bool d = qGray(anImage.pixel(px, int(200 - y * 2))) < 128;
+            runs += d && !dark;
+            dark = d;
+        }
+        return runs;
+    }
+
     // The world square (0, 0)..(100, 100) at two pixels per unit.
     QImage Draw()
     {
@@ -146,4 +181,22 @@ TEST_F(StatusDrawingTest, PlannedObjectsAreDrawnWithThePlannedPaintersAndTheFilt
     EXPECT_EQ(Ink(filtered, 0, 25, 50, 75), Ink(byStatus, 0, 25, 50, 75)) << "existing ones stay";
 
     EXPECT_EQ(StoredPainters(), stored) << "drawing never changes the stored style";
+}
+
+TEST_F(StatusDrawingTest, SymbolRingsShowTheLevel)
+{
+    std::string symbols = std::string(std::getenv("PLANKAT_BUILD_DIR")) + "/lib/СТИЛИ_ПЛАНКАТ.xml";
+    TZemisClassifierBuilder(&FHelper).LoadAndCreateImages(*FStorage->FClassifier, symbols);
+    StartFacade();
+    // One ring for local objects, two for regional, three for federal: a ray from the symbol's
+    // centre crosses one more ring each time.
+    std::vector<int> runs;
+    for (int level : {5, 2, 1}) {
+        std::string id = AddSymbol(50, 50, level);
+        runs.push_back(DarkRuns(Draw(), 50, 50));
+        FHelper.ActiveDb()->MapObjects()->DeleteObject(id);
+        FHelper.ActiveDb()->MapObjects()->UpdateChanges();
+    }
+    EXPECT_EQ(runs[1], runs[0] + 1) << "regional: two rings";
+    EXPECT_EQ(runs[2], runs[0] + 2) << "federal: three rings";
 }
