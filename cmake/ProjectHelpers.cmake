@@ -21,6 +21,17 @@ if(PLANKAT_SANITIZE)
   list(APPEND PLANKAT_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
+# libFuzzer targets (fuzz/, clang only): everything compiled with coverage feedback, AddressSanitizer
+# and UndefinedBehaviorSanitizer; only the fuzz_* programs link libFuzzer's main.
+option(PLANKAT_FUZZ "Build the libFuzzer targets of fuzz/ (needs clang)" OFF)
+if(PLANKAT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PLANKAT_FUZZ needs clang: -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(add_subdirectory_if_present dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})

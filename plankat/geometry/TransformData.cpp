@@ -90,8 +90,10 @@ std::string AngleToDMSText(double anAngle)
 {
     if (!std::isfinite(anAngle))
         return "0°";
+    // Whole turns off first (exactly, whatever the size): the degrees then fit any integer.
+    anAngle = std::fmod(anAngle, 2 * M_PI);
     if (anAngle < 0)
-        anAngle += std::ceil(-anAngle / (2 * M_PI)) * 2 * M_PI;
+        anAngle += 2 * M_PI;
     double degrees = anAngle * 180 / M_PI;
     long long d = (long long)std::floor(degrees);
     double minutes = (degrees - double(d)) * 60;

@@ -37,6 +37,7 @@ bool IsBlank(std::string_view aBytes)
 }
 
 void IgnoreError(void*, xmlErrorPtr) {}
+void IgnoreGenericError(void*, const char*, ...) {}
 
 struct TParseState {
     bool EntityDeclared = false;
@@ -204,11 +205,20 @@ void AddText(xmlNodePtr aNode, std::string_view aText)
 
 } // namespace Xml
 
-Xml::TQuietErrors::TQuietErrors() : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext)
+Xml::TQuietErrors::TQuietErrors()
+    : FHandler(xmlStructuredError), FContext(xmlStructuredErrorContext), FGenericHandler(xmlGenericError),
+      FGenericContext(xmlGenericErrorContext)
 {
     xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+    // Some messages ("xmlParseChunk: encoder error" of a byte the declared encoding lacks) only go to
+    // the generic handler.
+    xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
 }
 
-Xml::TQuietErrors::~TQuietErrors() { xmlSetStructuredErrorFunc(FContext, FHandler); }
+Xml::TQuietErrors::~TQuietErrors()
+{
+    xmlSetGenericErrorFunc(FGenericContext, FGenericHandler);
+    xmlSetStructuredErrorFunc(FContext, FHandler);
+}
 
 } // namespace Plankat

@@ -71,6 +71,8 @@ public:
 private:
     xmlStructuredErrorFunc FHandler;
     void* FContext;
+    xmlGenericErrorFunc FGenericHandler;
+    void* FGenericContext;
 };
 
 // Calls aHandler(xmlNodePtr) for every child element named aName, in document order.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 using namespace Plankat;
@@ -161,6 +162,14 @@ TEST(TransformData, CaptionsAndAngleText)
     EXPECT_EQ(AngleToDMSText((10 + 5 / 60.0 + 3 / 3600.0) * M_PI / 180), "10°05'03\"");
     EXPECT_EQ(AngleToDMSText((59 / 60.0 + 59.7 / 3600.0) * M_PI / 180), "1°") << "seconds carry into minutes and degrees";
     EXPECT_EQ(AngleToDMSText(2 * M_PI), "0°");
+    EXPECT_EQ(AngleToDMSText(M_PI / 2 + 2 * M_PI * 1000), "90°");
+    EXPECT_EQ(AngleToDMSText(-M_PI / 2 - 2 * M_PI * 1000), "270°");
+    // Angles far beyond any integer number of degrees (a pasted "R(7777…)") still give an angle of a turn.
+    for (double huge : {4.5e48, -4.5e48, 1e300, -1e300, std::numeric_limits<double>::max()}) {
+        std::string text = AngleToDMSText(huge);
+        int degrees = std::stoi(text);
+        EXPECT_TRUE(degrees >= 0 && degrees < 360) << huge << ": " << text;
+    }
     EXPECT_EQ(TTransformTranslationItem(1.5, -2).GetCaption(), "Смещение: по X = 1.50; по Y = -2.00");
     EXPECT_EQ(TTransformRotationItem(M_PI).GetCaption(), "Поворот: Угол = 180°");
     EXPECT_EQ(TTransformScalingItem().GetAsString(), "1 1");

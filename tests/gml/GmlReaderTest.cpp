@@ -210,11 +210,15 @@ TEST(GmlFile, MalformedAndHostileDocumentsFailCleanly)
              "\">]><gml:FeatureCollection xmlns:gml=\"g\">" + good + "&s;</gml:FeatureCollection>",
          "объявления сущностей не допускаются"},
         {"huge text node", Collection(Member("Road", "<NAME>" + bigText + "</NAME>")), "Ошибка разбора XML"},
+        {"byte the declared encoding lacks", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r>\x98</r>",
+         "Ошибка разбора XML"},
     };
     long before = TestXml::PeakMemoryKb();
     for (const TCase& c : cases) {
         TGmlFile file(files.Write("hostile.gml", c.Text));
+        testing::internal::CaptureStderr();
         std::string error = LoadError(file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.Name << ": the message goes into the error only";
         EXPECT_NE(error.find(c.Error), std::string::npos) << c.Name << ": " << error;
         EXPECT_EQ(error.find("top secret"), std::string::npos) << c.Name;
     }
