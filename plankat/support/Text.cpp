@@ -282,7 +282,8 @@ std::string Format(std::string_view aFormat, const std::vector<FmtArg>& anArgs)
             else
                 snprintf(buf, sizeof buf, "%.*lld", prec < 0 ? 1 : prec, (long long)*p);
             if (type == 'd' && *p < 0 && prec >= 0) {
-                snprintf(buf, sizeof buf, "-%.*lld", prec, -(long long)*p);
+                // Negated as unsigned: the most negative value has no positive counterpart.
+                snprintf(buf, sizeof buf, "-%.*llu", prec, 0ULL - (unsigned long long)*p);
             }
             piece = buf;
             break;

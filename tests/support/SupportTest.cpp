@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 using namespace Plankat;
 
@@ -135,6 +136,8 @@ TEST(Numbers, FormsIgnoreTheLocale)
         {Format("%g %g", {0.25, -1e-7}), "0.25 -1e-07"},
         {Format("%.3e", {12345.678}), "1.235E+04"},
         {Format("%n", {1234567.5}), "1 234 567.50"},
+        {Format("%.5d", {int64_t(-42)}), "-00042"},
+        {Format("%.3d", {std::numeric_limits<int64_t>::min()}), "-9223372036854775808"},
         {FormatGeneral(0.1 + 0.2, 15), "0.3"},
         {FormatGeneral(123456789.123, 15), "123456789.123"},
         {FormatGeneral(1e20, 15), "1e+20"},
