@@ -47,6 +47,8 @@ class IZemisTaskPanel : public virtual IZemisUnknown {
 public:
     virtual std::string Name() = 0;
     virtual std::string Caption() = 0;
+    // In a host with windows, the address of the QWidget that holds the panel's content: it has a
+    // layout, and the module adds its form to that layout. 0 in a host without windows.
     virtual intptr_t WindowHandle() = 0;
     virtual bool Visible() = 0;
     virtual void SetVisible(bool aValue) = 0;
@@ -54,6 +56,8 @@ public:
 
 class IZemisMainWindow : public virtual IZemisUnknown {
 public:
+    // In a host with windows, the address of the main window's QWidget (the owner of the module's
+    // windows); 0 in a host without windows.
     virtual intptr_t Handle() = 0;
     virtual ZPtr<IZemisMapWindow> MapWindow() = 0;
     virtual ZPtr<IZemisTaskPanel> CreateTaskPanel(const std::string& aName, const std::string& aCaption) = 0;
