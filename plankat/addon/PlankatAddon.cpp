@@ -1,5 +1,6 @@
 #include "plankat/addon/PlankatAddon.h"
 
+#include "plankat/addon/ModuleFactory.h"
 #include "plankat/addon/PlankatCommands.h"
 #include "plankat/addon/Registration.h"
 #include "plankat/addon/VxErrors.h"
@@ -10,6 +11,7 @@
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/settings/ModuleStorage.h"
 #include "plankat/support/Text.h"
+#include "plankat/ui/TaskPanel.h"
 
 #include <filesystem>
 
@@ -63,27 +65,20 @@ TPlankatAddon::TPlankatAddon()
     : TVxCustomAddon(CLSID_PlankatAddon, cAddonTitle, cAddonTitle, cAddonOptions, cAddonSDKVersion),
       FAPIHelper(std::make_unique<TZemisAPIHelper>())
 {
-    // The components, in the order they are initialised.
-    FMetaObjectStorage = std::make_shared<TMetaObjectStorage>(FAPIHelper.get());
-    FComponents.Add(FMetaObjectStorage);
-    FFacade = std::make_shared<TPlankatFacade>(FAPIHelper.get());
-    FComponents.Add(FFacade);
-    FZemisClassifierBuilder = std::make_shared<TZemisClassifierBuilder>(FAPIHelper.get());
-    FComponents.Add(FZemisClassifierBuilder);
-    FParameters = std::make_shared<TModuleParameters>();
-    FComponents.Add(FParameters);
-    FModuleStorage = std::make_shared<TModuleStorage>(FAPIHelper.get(), cPrefsKeyPrefix);
-    FComponents.Add(FModuleStorage);
-
-    FFacade->FClassifier = FMetaObjectStorage->FClassifier;
-    FFacade->FClassifierMap = FMetaObjectStorage->FClassifierMap;
-    FFacade->FMetaClassStyles = FMetaObjectStorage->FClassifierStyles;
-    FFacade->FParameters = FParameters;
+    TModuleFactory factory(FComponents, FAPIHelper.get(), cPrefsKeyPrefix);
+    factory.Build();
+    FMetaObjectStorage = factory.FMetaObjectStorage;
+    FFacade = factory.FFacade;
+    FTaskPanel = factory.FTaskPanel;
+    FZemisClassifierBuilder = factory.FZemisClassifierBuilder;
+    FParameters = factory.FParameters;
+    FModuleStorage = factory.FModuleStorage;
 }
 
 TPlankatAddon::~TPlankatAddon()
 {
     FComponents.Clear();
+    FTaskPanel.reset();
     FModuleStorage.reset();
     FParameters.reset();
     FZemisClassifierBuilder.reset();
@@ -106,6 +101,7 @@ void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
     ReadDatabaseCoordinateReference();
     FComponents.Initialize();
     FMetaObjectStorage->LoadFromResource(cDefaultClassifier);
+    FTaskPanel->ReloadClassiferTree();
     FFacade->LinkToZemisStyles();
 }
 
@@ -151,6 +147,14 @@ void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
     (void)aParams;
     TPlankatCommands commands(*FAPIHelper, *FMetaObjectStorage, *FZemisClassifierBuilder, FAdminPassword);
     switch (aCommand) {
+    case 1:
+        FTaskPanel->ToggleVisible();
+        break;
+    case 2:
+        // The same as the panel's data check.
+        if (FTaskPanel->FActions.OnDataCheck)
+            FTaskPanel->FActions.OnDataCheck();
+        break;
     case 3: {
         std::string message = commands.BuildClassifier();
         // The styles the build created are drawn by status too.
@@ -167,6 +171,9 @@ void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
     case 6:
         ShowMessage(commands.LoadImages(ModuleFolderFile(cSymbolListFileName)));
         break;
+    case 8:
+        FTaskPanel->ReloadClassiferTree();
+        break;
     default:
         // The other commands belong to windows this build does not have yet.
         break;
@@ -179,6 +186,11 @@ void TPlankatAddon::ShowMessage(const std::string& aText) const
         FDialogs->ShowMessage(&aText);
 }
 
-void TPlankatAddon::Notify(int32_t aCode, IVxParamsList* aParams) { (void)aCode; (void)aParams; }
+void TPlankatAddon::Notify(int32_t aCode, IVxParamsList* aParams)
+{
+    (void)aParams;
+    if (aCode == 4)
+        FTaskPanel->InvalidateTreeView();
+}
 
 } // namespace Plankat

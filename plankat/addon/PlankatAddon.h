@@ -14,6 +14,7 @@ class TMetaObjectStorage;
 class TModuleParameters;
 class TModuleStorage;
 class TPlankatFacade;
+class TTaskPanel;
 class TZemisClassifierBuilder;
 
 // The add-on's class identifier (also its registry key name).
@@ -52,6 +53,7 @@ public:
     const std::shared_ptr<TPlankatFacade>& Facade() const { return FFacade; }
     const std::shared_ptr<TModuleParameters>& Parameters() const { return FParameters; }
     const std::shared_ptr<TModuleStorage>& ModuleStorage() const { return FModuleStorage; }
+    const std::shared_ptr<TTaskPanel>& TaskPanel() const { return FTaskPanel; }
     // The password check of the commands; its query is the host's dialogs while they are connected.
     TAdminPassword& AdminPassword() { return FAdminPassword; }
 
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<TZemisClassifierBuilder> FZemisClassifierBuilder;
     std::shared_ptr<TModuleParameters> FParameters;
     std::shared_ptr<TModuleStorage> FModuleStorage;
+    std::shared_ptr<TTaskPanel> FTaskPanel;
     TAdminPassword FAdminPassword;
     TVxPtr<IVxAddOnDialogs> FDialogs;
 };

@@ -5,8 +5,12 @@
 #include "plankat/addon/VxErrors.h"
 #include "plankat/addon/VxMacroAttrsList.h"
 #include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/hostbuild/PlankatFacade.h"
+#include "plankat/processing/AutoFillObjectsProcessor.h"
+#include "plankat/processing/ObjectVerificationProcessor.h"
 #include "plankat/settings/ModuleStorage.h"
+#include "plankat/ui/TaskPanel.h"
 #include "zemis/addons/AddOnManager.h"
 #include "zemis/app/ZemisHost.h"
 
@@ -330,17 +334,53 @@ TEST_F(PlankatAddon, StartsTheSettingsAndTheFacadeWithTheHost)
         TPlankatAddon addon;
         auto manager = TVxPtr<Zemis::TAddOnManager>::Attach(Zemis::TAddOnManager::New(host->Application(), nullptr, ""));
         addon.Initialize(manager.Get());
-        ASSERT_EQ(addon.Components().Count(), 5u);
+        // The components in the order they start (and, reversed, stop): storage, facade, panel,
+        // builder, parameters, module storage, identifier filling, verification.
+        ASSERT_EQ(addon.Components().Count(), 8u);
+        EXPECT_EQ(addon.Components().Item(0), addon.MetaObjectStorage());
         EXPECT_EQ(addon.Components().Item(1), addon.Facade());
-        EXPECT_EQ(addon.Components().Item(3), addon.Parameters());
-        EXPECT_EQ(addon.Components().Item(4), addon.ModuleStorage());
+        EXPECT_EQ(addon.Components().Item(2), addon.TaskPanel());
+        EXPECT_EQ(addon.Components().Item(3), addon.ClassifierBuilder());
+        EXPECT_EQ(addon.Components().Item(4), addon.Parameters());
+        EXPECT_EQ(addon.Components().Item(5), addon.ModuleStorage());
+        auto fill = std::dynamic_pointer_cast<TAutoFillObjectsProcessor>(addon.Components().Item(6));
+        auto verify = std::dynamic_pointer_cast<TObjectVerificationProcessor>(addon.Components().Item(7));
+        ASSERT_TRUE(fill && verify);
+        EXPECT_EQ(fill->FClassifier, addon.MetaObjectStorage()->FClassifier.get());
+        EXPECT_EQ(verify->FClassifier, addon.MetaObjectStorage()->FClassifier.get());
+        auto panel = addon.TaskPanel();
+        EXPECT_EQ(panel->FClassifier, addon.MetaObjectStorage()->FClassifier);
+        EXPECT_EQ(panel->FFacade, addon.Facade());
+        EXPECT_EQ(panel->FParameters, addon.Parameters());
+        EXPECT_EQ(panel->FModuleStorage, addon.ModuleStorage());
+        EXPECT_EQ(panel->FFillObjectsProcessor, fill);
+        EXPECT_EQ(panel->FVerifyObjectObjectsProcessor, verify);
         EXPECT_TRUE(addon.Facade()->Supported());
+        EXPECT_EQ(addon.Facade()->FClassifier, addon.MetaObjectStorage()->FClassifier);
         EXPECT_EQ(addon.Facade()->FMetaClassStyles, addon.MetaObjectStorage()->FClassifierStyles);
         EXPECT_EQ(addon.Facade()->FParameters, addon.Parameters());
+
+        // The host panel without windows: command 1 toggles it; 2, 8 and notification 4 have no
+        // form to reach and do nothing.
+        auto& panels = host->WindowState().TaskPanels;
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0]->Name, "Plankat.TaskPanel");
+        EXPECT_EQ(panel->TaskForm(), nullptr);
+        addon.ExecuteMacro(1, "");
+        EXPECT_FALSE(panels[0]->Visible);
+        addon.ExecuteMacro(1, "");
+        EXPECT_TRUE(panels[0]->Visible);
+        int checks = 0;
+        panel->FActions.OnDataCheck = [&checks] { ++checks; };
+        addon.ExecuteMacro(2, "");
+        EXPECT_EQ(checks, 1); // command 2 is the panel's data check
+        addon.ExecuteMacro(8, "");
+        addon.Notify(4, nullptr);
         addon.ModuleStorage()->UserAndProjectPrefs()->PutBool("Флаг", true);
         EXPECT_EQ(host->Application()->UserProfile()->Get(3, "", "Plankat.Флаг", ""), "1");
         addon.Uninitialize();
         EXPECT_FALSE(addon.Facade()->Supported());
+        EXPECT_EQ(panel->ZemisTaskPanel(), nullptr);
     }
     std::filesystem::remove_all(dir);
 }
