@@ -378,6 +378,18 @@ TEST_F(PanelTest, SearchDialogFindsTheObjectTypedInLowerCase)
     });
     Form().SearchObjectToolButton->trigger();
     EXPECT_EQ(message, "Объект не найден");
+
+    // Found but without a shape to frame: the error box, and the panel goes on.
+    const std::string undrawn = FHost->AddObject(*federal, "FEDCBA98-7654-3210-FEDC-BA9876543210", 0, 0, false);
+    OnNextModal([&message](QWidget& w) {
+        auto& dialog = static_cast<TSearchObjectForm&>(w);
+        Type(dialog.GlobalIdEdit, "fedcba98-7654-3210-fedc-ba9876543210");
+        AcceptNextMessage(message);
+        dialog.SearchButton->click();
+    });
+    Form().SearchObjectToolButton->trigger();
+    EXPECT_EQ(message.toStdString(), "Ошибка позиционирования объекта [" + undrawn + "]: объект удален.");
+    EXPECT_TRUE(Form().isVisible());
 }
 
 TEST_F(PanelTest, ClosedFormLeavesThePanelIgnoringRequests)

@@ -60,15 +60,18 @@ public:
         find(Storage->FClassifier->FClassses.FClassses);
         return found;
     }
-    // A point object of a single-geometry class in its subsection's layer, GLOBALID set; committed.
-    std::string AddObject(const TMetaClass& aClass, const std::string& aGlobalId, double anX, double anY)
+    // A line object of a single-geometry class in its subsection's layer, GLOBALID set; committed.
+    // Not drawn, the object has no shape.
+    std::string AddObject(const TMetaClass& aClass, const std::string& aGlobalId, double anX, double anY, bool aDrawn = true)
     {
         auto objects = Helper.ActiveDb()->MapObjects();
         auto object = objects->AddObject(aClass.Base()->FZemisLink->FId);
-        auto contour = object->Shapes()->Insert(-1, aClass.FStyleClasses[0]->FZemisLink->FId)->Contour();
-        auto part = contour->Insert(-1);
-        part->InsertVertex(-1, anX, anY, 0);
-        part->InsertVertex(-1, anX + 10, anY + 10, 0);
+        if (aDrawn) {
+            auto contour = object->Shapes()->Insert(-1, aClass.FStyleClasses[0]->FZemisLink->FId)->Contour();
+            auto part = contour->Insert(-1);
+            part->InsertVertex(-1, anX, anY, 0);
+            part->InsertVertex(-1, anX + 10, anY + 10, 0);
+        }
         auto table = std::dynamic_pointer_cast<IZemisSemTable>(aClass.GetSemTables().back()->FZemisLink->FObject);
         object->SemData()->SetValue(table->Name(), "GLOBALID", aGlobalId, 0);
         std::string id = object->ID();
