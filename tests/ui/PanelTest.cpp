@@ -125,7 +125,7 @@ protected:
         FHolder = std::make_unique<QWidget>();
         new QVBoxLayout(FHolder.get());
         FHolder->layout()->setContentsMargins(0, 0, 0, 0);
-        FHolder->resize(460, 640);
+        FHolder->resize(670, 560);
         FHelper.LinkWithZemis(std::make_shared<TPanelHolderApp>(FHost->Host->Application(), FHolder.get()));
         FStorage = std::make_shared<TModuleStorage>(&FHelper, "Plankat.");
         FStorage->Initialize();
@@ -215,9 +215,13 @@ TEST_F(PanelTest, ShowsTheClassifierWithSectionsAndSubsectionsInBold)
                        Form().PlannedForReconstructionToolButton, Form().PlannedToBeEliminatedToolButton})
         EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
 
-    Form().ClassifierTree->expand(Row(kRoad));
+    // One layer hidden in the host for the picture.
     Form().ClassifierTree->scrollTo(Row("Автомобильные дороги местного значения [602030303]"));
+    ClickImage(Row(kRoad));
+    EXPECT_EQ(Row(kRoad).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+              Form().TreeViewControl().FImages[cTreeImageHidden].cacheKey());
     SaveScreenshot(*FHolder, "panel");
+    ClickImage(Row(kRoad));
 }
 
 TEST_F(PanelTest, TypingInTheFilterNarrowsTheTreeAndBoldsTheMatches)
