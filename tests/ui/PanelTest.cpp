@@ -178,6 +178,19 @@ protected:
         if (aDouble) // the second press of a double click
             QTest::mouseDClick(Form().ClassifierTree->viewport(), Qt::LeftButton, {}, at);
     }
+    // Types the text into the search dialog, presses "Найти" and returns the message then shown.
+    QString Search(const QString& aText)
+    {
+        QString message;
+        OnNextModal([&message, aText](QWidget& w) {
+            auto& dialog = static_cast<TSearchObjectForm&>(w);
+            Type(dialog.GlobalIdEdit, aText);
+            AcceptNextMessage(message);
+            dialog.SearchButton->click();
+        });
+        Form().SearchObjectToolButton->trigger();
+        return message;
+    }
     std::string Pref(const TMetaClass& aClass)
     {
         return FStorage->UserAndProjectPrefs()->GetStr(TClassifierTreePrefs::ExpandedKey(aClass), "");
@@ -374,25 +387,12 @@ TEST_F(PanelTest, SearchDialogFindsTheObjectTypedInLowerCase)
     ASSERT_EQ(selection->Count(), 1);
     EXPECT_EQ(selection->IDs(0), id);
 
-    OnNextModal([&message](QWidget& w) {
-        auto& dialog = static_cast<TSearchObjectForm&>(w);
-        Type(dialog.GlobalIdEdit, "00000000-0000-0000-0000-000000000000");
-        AcceptNextMessage(message);
-        dialog.SearchButton->click();
-    });
-    Form().SearchObjectToolButton->trigger();
-    EXPECT_EQ(message, "Объект не найден");
+    EXPECT_EQ(Search("00000000-0000-0000-0000-000000000000"), "Объект не найден");
 
     // Found but without a shape to frame: the error box, and the panel goes on.
     const std::string undrawn = FHost->AddObject(*federal, "FEDCBA98-7654-3210-FEDC-BA9876543210", 0, 0, false);
-    OnNextModal([&message](QWidget& w) {
-        auto& dialog = static_cast<TSearchObjectForm&>(w);
-        Type(dialog.GlobalIdEdit, "fedcba98-7654-3210-fedc-ba9876543210");
-        AcceptNextMessage(message);
-        dialog.SearchButton->click();
-    });
-    Form().SearchObjectToolButton->trigger();
-    EXPECT_EQ(message.toStdString(), "Ошибка позиционирования объекта [" + undrawn + "]: объект удален.");
+    EXPECT_EQ(Search("fedcba98-7654-3210-fedc-ba9876543210").toStdString(),
+              "Ошибка позиционирования объекта [" + undrawn + "]: объект удален.");
     EXPECT_TRUE(Form().isVisible());
 }
 
