@@ -1,6 +1,6 @@
 #pragma once
-// Driving modal windows from a test: a handler runs once the next modal window of a type is open
-// (inside its event loop), fills it in and closes it.
+// Driving windows from a test: typing text, and a handler that runs once the next modal window of a
+// type is open (inside its event loop), fills it in and closes it.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -58,6 +58,17 @@ inline void ShowActive(QWidget& aWindow)
     aWindow.activateWindow();
     if (!QTest::qWaitForWindowActive(&aWindow))
         qWarning("window not active");
+}
+
+// Types aText into aWidget key by key, as the user would (any Unicode text, not only ASCII).
+inline void TypeText(QWidget* aWidget, const QString& aText)
+{
+    for (QChar c : aText) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(aWidget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, aWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 // The button of a window whose text is aText, or nullptr.

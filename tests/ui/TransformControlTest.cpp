@@ -37,7 +37,7 @@ struct TransformControlTest : ::testing::Test {
     {
         anEdit.Editor()->selectAll();
         QTest::keyClick(anEdit.Editor(), Qt::Key_Backspace);
-        QTest::keyClicks(anEdit.Editor(), aText);
+        TypeText(anEdit.Editor(), aText);
     }
     static QPushButton& Button(QWidget& aWindow, const char* aText)
     {
