@@ -164,12 +164,7 @@ TCoordinateSystemEditorForm::TCoordinateSystemEditorForm(QWidget* anOwner, TCoor
             ShowParametersPage();
     });
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = CreateOkCancelButtons(*this);
     layout->addWidget(buttons);
 
     // Opening: the list, the formats, the description on the parameter page, the starting page.

@@ -92,12 +92,7 @@ TMSKCoordinateSystemEditorForm::TMSKCoordinateSystemEditorForm(QWidget* anOwner,
         if (RunGuarded(this, [this] { Test(); }))
             ShowInformationMessage(this, "Система координат задана корректно");
     });
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = CreateOkCancelButtons(*this);
     bottom->addWidget(test);
     bottom->addWidget(buttons, 1);
     layout->addLayout(bottom);

@@ -2,6 +2,8 @@
 
 #include "plankat/ui/QtText.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,6 +52,17 @@ bool RunGuarded(QWidget* aParent, const std::function<void()>& anAction)
         ShowErrorMessage(aParent, e.what());
     }
     return false;
+}
+
+QDialogButtonBox* CreateOkCancelButtons(QDialog& aDialog)
+{
+    auto* buttons = new QDialogButtonBox(&aDialog);
+    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &aDialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &aDialog, &QDialog::reject);
+    return buttons;
 }
 
 } // namespace Plankat
