@@ -166,6 +166,7 @@ void TImportForm::UpdateButtons()
     FPrevButton->setEnabled(!FProcessed);
     FAddButton->setEnabled(!FProcessed);
     FRemoveButton->setEnabled(!FProcessed);
+    FTransformationPage->setEnabled(!FProcessed);
 }
 
 void TImportForm::NextClick()

@@ -3,6 +3,7 @@
 #include "plankat/geometry/TransformData.h"
 #include "plankat/gml/TransformationSetup.h"
 #include "plankat/ui/QtText.h"
+#include "plankat/ui/TransformControl.h"
 #include "plankat/ui/UserQuestions.h"
 
 #include <QComboBox>
@@ -35,19 +36,9 @@ TTransformationPage::TTransformationPage(TDirection aDirection, QWidget* aParent
     FMethodPages->setObjectName("TransformationTypePageControl");
     layout->addWidget(FMethodPages, 1);
 
-    auto* affine = new QWidget;
-    affine->setObjectName("AffineTransformationTabSheet");
-    auto* affineLayout = new QVBoxLayout(affine);
-    affineLayout->setContentsMargins(0, 0, 0, 0);
-    auto* hint = new QLabel("Шаги трансформации по одному в строке, в порядке применения:\n"
-                            "T(dx dy) — смещение, S(kx ky) — увел./сжатие, R(угол в радианах) — поворот, "
-                            "Shear(x y) — сдвиг");
-    hint->setWordWrap(true);
-    affineLayout->addWidget(hint);
-    FAffineEdit = new QPlainTextEdit;
-    FAffineEdit->setObjectName("Transform");
-    affineLayout->addWidget(FAffineEdit, 1);
-    FMethodPages->addWidget(affine);
+    FAffineControl = new TTransformControl;
+    FAffineControl->setObjectName("Transform");
+    FMethodPages->addWidget(FAffineControl);
 
     auto* cs = new QWidget;
     cs->setObjectName("SCTransformationTabSheet");
@@ -90,22 +81,9 @@ int TTransformationPage::Method() const { return FMethodBox->currentIndex(); }
 
 void TTransformationPage::SetMethod(int aMethod) { FMethodBox->setCurrentIndex(aMethod); }
 
-void TTransformationPage::GetAffine(TTransformData& aData) const
-{
-    std::vector<std::string> lines;
-    for (const QString& line : FAffineEdit->toPlainText().split('\n'))
-        if (!line.trimmed().isEmpty())
-            lines.push_back(ToUtf8(line.trimmed()));
-    aData.LoadFromStrings(lines);
-}
+void TTransformationPage::GetAffine(TTransformData& aData) const { FAffineControl->GetData(aData); }
 
-void TTransformationPage::SetAffine(const TTransformData& aData)
-{
-    QStringList lines;
-    for (const std::string& line : aData.SaveToStrings())
-        lines << ToQString(line);
-    FAffineEdit->setPlainText(lines.join('\n'));
-}
+void TTransformationPage::SetAffine(const TTransformData& aData) { FAffineControl->SetData(aData); }
 
 void TTransformationPage::SetSecond(const TCoordinateReferenceDef& aReference)
 {

@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace Plankat {
 
 class TCoordinateSystemCatalog;
+class TTransformControl;
 class TTransformData;
 
 class TTransformationPage : public QWidget {
@@ -30,7 +31,7 @@ public:
     int Method() const;
     void SetMethod(int aMethod);
 
-    // The affine steps; GetAffine raises EConvertError for a step that does not read.
+    // Copies of the affine steps out of and into the step list.
     void GetAffine(TTransformData& aData) const;
     void SetAffine(const TTransformData& aData);
 
@@ -49,7 +50,7 @@ private:
     TCoordinateReferenceDef FSecond;
     QComboBox* FMethodBox;
     QStackedWidget* FMethodPages;
-    QPlainTextEdit* FAffineEdit;
+    TTransformControl* FAffineControl;
     QLineEdit* FCsEdit;
     QPlainTextEdit* FCsMemo;
 };

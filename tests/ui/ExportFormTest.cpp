@@ -5,7 +5,9 @@
 #include "plankat/classifier/MetaClass.h"
 #include "plankat/gml/export/GmlExportRun.h"
 #include "plankat/support/Exceptions.h"
+#include "plankat/geometry/TransformData.h"
 #include "plankat/ui/ExportForm.h"
+#include "plankat/ui/TransformControl.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -103,6 +105,10 @@ TEST_F(ExportFormTest, TransformationTextsFollowTheTargetSystem)
     ToTransformationPage("Street");
     EXPECT_EQ(Text(*FForm, "NextButton"), "Экспорт");
     EXPECT_TRUE(Child<QWidget>(*FForm, "PrevButton")->isVisible());
+    TTransformData steps;
+    steps.Add(std::make_unique<TTransformTranslationItem>(-500000, 0));
+    steps.Add(std::make_unique<TTransformScalingItem>(0.5, 0.5));
+    Child<TTransformControl>(*FForm, "Transform")->SetData(steps);
     SaveScreenshot(*FForm, "export_page_2");
 
     Child<QComboBox>(*FForm, "TransformationTypeComboBox")->setCurrentIndex(1);
@@ -199,23 +205,24 @@ TEST_F(ExportFormTest, AConfirmedStopEndsTheRunAndNoFurtherLayerIsWritten)
 TEST_F(ExportFormTest, AffineStepsAreKeptInTheUserProfile)
 {
     ToTransformationPage("Street");
-    auto* steps = Child<QPlainTextEdit>(*FForm, "Transform");
-    steps->setPlainText("T(10 20)\nR(0.5)");
+    TTransformData steps;
+    steps.Add(std::make_unique<TTransformTranslationItem>(10, 20));
+    steps.Add(std::make_unique<TTransformRotationItem>(0.5));
+    Child<TTransformControl>(*FForm, "Transform")->SetData(steps);
     Click(*FForm, "CloseButton");
     auto profile = FHelper.App()->UserProfile();
     EXPECT_EQ(profile->Get(1, "", TExportForm::cTransformDataCountKey, ""), "2");
     EXPECT_EQ(profile->Get(1, "", "Plankat.ExportForm.TransformData.0", ""), "T(10 20)");
+    EXPECT_EQ(profile->Get(1, "", "Plankat.ExportForm.TransformData.1", ""), "R(0.5)");
 
+    // Empty lines are passed over when the steps are read back.
+    profile->Put(1, "", TExportForm::cTransformDataCountKey, "3");
+    profile->Put(1, "", "Plankat.ExportForm.TransformData.1", "");
+    profile->Put(1, "", "Plankat.ExportForm.TransformData.2", "S(2 3)");
     TExportForm again;
     again.Init(FHelper, *FStorage->FClassifier);
-    EXPECT_EQ(Child<QPlainTextEdit>(again, "Transform")->toPlainText(), "T(10 20)\nR(0.5)");
-
-    // A step that does not read is refused at closing and nothing is stored.
-    steps = Child<QPlainTextEdit>(again, "Transform");
-    steps->setPlainText("T(10 zwanzig)");
-    Click(again, "CloseButton");
-    EXPECT_EQ(FErrors.size(), 1);
-    EXPECT_EQ(profile->Get(1, "", "Plankat.ExportForm.TransformData.0", ""), "T(10 20)");
+    EXPECT_EQ(Child<TTransformControl>(again, "Transform")->Data().SaveToStrings(),
+              (std::vector<std::string>{"T(10 20)", "S(2 3)"}));
 
     // A damaged count makes the wizard refuse to open.
     profile->Put(1, "", TExportForm::cTransformDataCountKey, "zwei");
