@@ -230,4 +230,17 @@ TEST_F(ExportFormTest, AffineStepsAreKeptInTheUserProfile)
     EXPECT_THROW(damaged.Init(FHelper, *FStorage->FClassifier), EConvertError);
 }
 
+TEST_F(ExportFormTest, TheEntryShowsTheWizardModallyUntilItIsClosed)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        shown = modal->windowTitle() == "Экспорт";
+        Click(*modal, "CloseButton");
+    });
+    ExecuteExportForm(nullptr, FHelper, *FStorage->FClassifier);
+    EXPECT_TRUE(shown);
+}
+
 } // namespace

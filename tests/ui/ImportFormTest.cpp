@@ -195,6 +195,19 @@ TEST_F(ImportFormTest, SizeAndColumnWidthsAreKeptBetweenShowings)
     EXPECT_EQ(Child<QTreeWidget>(again, "lvFiles")->header()->sectionSize(1), 410);
 }
 
+TEST_F(ImportFormTest, TheEntryShowsTheDialogModallyUntilItIsClosed)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        shown = modal->windowTitle() == "Импорт GML файлов";
+        Click(*modal, "CloseButton");
+    });
+    ExecuteImportForm(nullptr, FHelper, *FStorage->FClassifier);
+    EXPECT_TRUE(shown);
+}
+
 TEST(FinallyMessageForm, ShowsTheMessageAndOpensTheJournal)
 {
     EnsureWidgetApplication();
