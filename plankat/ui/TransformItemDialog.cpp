@@ -80,6 +80,13 @@ void TTransformItemDialog::accept()
     QDialog::accept();
 }
 
+void TTransformItemDialog::showEvent(QShowEvent* anEvent)
+{
+    QDialog::showEvent(anEvent);
+    if (FAngle && parentWidget())
+        move(parentWidget()->mapToGlobal(parentWidget()->rect().center()) - rect().center());
+}
+
 bool TTransformItemDialog::Execute() { return exec() == QDialog::Accepted; }
 
 } // namespace Plankat
