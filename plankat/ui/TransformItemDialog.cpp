@@ -45,6 +45,10 @@ TTransformItemDialog::TTransformItemDialog(QWidget* aParent, TTransformItem& anI
         FY->setObjectName("Y");
         FX->SetValue(xy->X());
         FY->SetValue(xy->Y());
+        if (dynamic_cast<TTransformScalingItem*>(&anItem)) {
+            FX->SetAllowZero(false);
+            FY->SetAllowZero(false);
+        }
         form->addRow(QStringLiteral("По Х:"), FX);
         form->addRow(QStringLiteral("По Y:"), FY);
     }
