@@ -83,6 +83,12 @@ void TNumberEdit::SetAllowNegative(bool anAllow)
     Recheck();
 }
 
+void TNumberEdit::SetAllowZero(bool anAllow)
+{
+    FAllowZero = anAllow;
+    Recheck();
+}
+
 void TNumberEdit::SetMinValue(std::optional<double> aValue)
 {
     FMinValue = aValue;
@@ -110,6 +116,10 @@ bool TNumberEdit::CheckText(const std::string& aText, std::string& anError) cons
     }
     if (!FAllowNegative && value < 0) {
         anError = "Число должно быть больше или равно нулю";
+        return false;
+    }
+    if (!FAllowZero && value == 0) {
+        anError = "Число не должно быть равно нулю";
         return false;
     }
     auto substitute = [&](std::string aMessage) {

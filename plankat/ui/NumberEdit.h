@@ -54,6 +54,9 @@ public:
     // Significant digits shown (14 unless set).
     void SetPrecision(int aPrecision);
     void SetAllowNegative(bool anAllow);
+    // A zero refused with "Число не должно быть равно нулю" (a scaling factor of zero would collapse
+    // every coordinate onto one line).
+    void SetAllowZero(bool anAllow);
     void SetMinValue(std::optional<double> aValue);
     void SetMaxValue(std::optional<double> aValue);
 
@@ -70,6 +73,7 @@ private:
     std::string ValueText(double aValue) const { return NumberToEditText(aValue, FPrecision); }
     int FPrecision = 14;
     bool FAllowNegative = true;
+    bool FAllowZero = true;
     std::optional<double> FMinValue, FMaxValue;
 };
 

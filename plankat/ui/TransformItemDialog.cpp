@@ -45,6 +45,10 @@ TTransformItemDialog::TTransformItemDialog(QWidget* aParent, TTransformItem& anI
         FY->setObjectName("Y");
         FX->SetValue(xy->X());
         FY->SetValue(xy->Y());
+        if (dynamic_cast<TTransformScalingItem*>(&anItem)) {
+            FX->SetAllowZero(false);
+            FY->SetAllowZero(false);
+        }
         form->addRow(QStringLiteral("По Х:"), FX);
         form->addRow(QStringLiteral("По Y:"), FY);
     }
@@ -78,6 +82,13 @@ void TTransformItemDialog::accept()
         static_cast<TTransformXYItem&>(FItem).SetXY(values[0], values[1]);
     }
     QDialog::accept();
+}
+
+void TTransformItemDialog::showEvent(QShowEvent* anEvent)
+{
+    QDialog::showEvent(anEvent);
+    if (FAngle && parentWidget())
+        move(parentWidget()->mapToGlobal(parentWidget()->rect().center()) - rect().center());
 }
 
 bool TTransformItemDialog::Execute() { return exec() == QDialog::Accepted; }

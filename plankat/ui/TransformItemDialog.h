@@ -23,6 +23,10 @@ public:
 
     void accept() override;
 
+protected:
+    // The rotation dialog stands centred over the control that opened it, the others over its window.
+    void showEvent(QShowEvent* anEvent) override;
+
 private:
     TTransformItem& FItem;
     TNumberEdit* FX = nullptr;

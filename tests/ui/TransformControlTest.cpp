@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <sstream>
 #include <numbers>
 
 using namespace Plankat;
@@ -124,7 +126,7 @@ TEST_F(TransformControlTest, ButtonsAddStepsThatComposeInListOrder)
     EXPECT_EQ(control.SelectedIndex(), 1) << "the last row when the deleted one was last";
 }
 
-TEST_F(TransformControlTest, DeleteFromTheMenuAsksFirst)
+TEST_F(TransformControlTest, KeyboardCommandsOfTheList)
 {
     TTransformControl control;
     TTransformData data;
@@ -133,6 +135,20 @@ TEST_F(TransformControlTest, DeleteFromTheMenuAsksFirst)
     control.SetSelectedIndex(0);
     ShowActive(control);
     control.List()->setFocus();
+
+    // Enter changes the selected step, Ctrl+Down moves it.
+    OnModal<TTransformItemDialog>([](TTransformItemDialog& aDialog) {
+        Type(*aDialog.YEdit(), "3");
+        Button(aDialog, "ОК").click();
+    });
+    QTest::keyClick(control.List(), Qt::Key_Return);
+    EXPECT_EQ(Lines(control)[0], "T(1 3)");
+    ShowActive(control);
+    QTest::keyClick(control.List(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Lines(control), (std::vector<std::string>{"R(0.5)", "T(1 3)"}));
+    EXPECT_EQ(control.SelectedIndex(), 1);
+
+    // Delete asks first; "Нет" keeps the step.
     std::string question;
     AnswerMessage(question, QStringLiteral("Нет"));
     QTest::keyClick(control.List(), Qt::Key_Delete);
@@ -142,6 +158,41 @@ TEST_F(TransformControlTest, DeleteFromTheMenuAsksFirst)
     ShowActive(control); // the closed message box had the activation
     QTest::keyClick(control.List(), Qt::Key_Delete);
     EXPECT_EQ(Lines(control), std::vector<std::string>{"R(0.5)"});
+    EXPECT_EQ(control.SelectedIndex(), 0);
+}
+
+TEST_F(TransformControlTest, UpdatesNestAndSignalOnce)
+{
+    auto control = std::make_unique<TTransformControl>();
+    QSignalSpy changing(control.get(), &TTransformControl::Changing);
+    QSignalSpy changed(control.get(), &TTransformControl::Changed);
+    TTransformData data;
+    data.LoadFromStrings({"T(1 2)", "S(2 2)"});
+    control->BeginUpdate();
+    control->BeginUpdate();
+    control->SetData(data);
+    control->EndUpdate();
+    control->Clear();
+    control->SetData(data);
+    EXPECT_EQ(changed.count(), 0);
+    control->EndUpdate();
+    EXPECT_EQ(changing.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(control->List()->topLevelItemCount(), 2);
+
+    control->BeginUpdate();
+    control->EndUpdate();
+    EXPECT_EQ(changed.count(), 1) << "no change, no signal";
+
+    std::string utf16; // the stream form is UTF-16LE
+    for (char c : std::string("<T(1 2)X(3)>"))
+        utf16 += {c, '\0'};
+    std::stringstream bad(utf16);
+    EXPECT_THROW(control->LoadFromStream(bad), EConvertError);
+    EXPECT_EQ(Lines(*control), std::vector<std::string>{"T(1 2)"}) << "the steps read before the error stay";
+    EXPECT_EQ(changed.count(), 2);
+    control.reset();
+    EXPECT_EQ(changed.count(), 2) << "no signal while the control is destroyed";
 }
 
 TEST_F(TransformControlTest, ClipboardRoundTripBetweenTwoControls)
@@ -196,6 +247,8 @@ TEST_F(TransformControlTest, StepDialogsRefuseBadNumbers)
         {"T", "Смещение", "1.5", "-2e3", "", "T(1.5 -2000)"},
         {"S", "Увел./Сжатие", "1,5,3", "2", "Введенное значение не является числом", ""},
         {"S", "Увел./Сжатие", "2", "", "Введенное значение не является числом", ""},
+        {"S", "Увел./Сжатие", "-0,5", "0", "Число не должно быть равно нулю", ""},
+        {"S", "Увел./Сжатие", "-0,5", "1e-3", "", "S(-0.5 0.001)"},
         {"Shear", "Сдвиг", "x", "0", "Введенное значение не является числом", ""},
         {"Shear", "Сдвиг", "0", "inf", "Введенное значение не является числом", ""},
     };
