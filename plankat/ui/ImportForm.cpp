@@ -16,12 +16,14 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -262,6 +264,10 @@ void TImportForm::RestoreLayout()
         FFiles->header()->resizeSection(column, std::max(values[column], 10));
     resize(values[cWidthValue], values[cHeightValue]);
     move(values[cLeftValue], values[cTopValue]);
+    // A place stored on a screen that is gone would hide the dialog.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        if (!screen->availableVirtualGeometry().intersects(QRect(pos(), size())))
+            move(screen->availableGeometry().center() - rect().center());
 }
 
 void TImportForm::StoreLayout()

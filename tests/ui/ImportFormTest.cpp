@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -193,6 +194,14 @@ TEST_F(ImportFormTest, SizeAndColumnWidthsAreKeptBetweenShowings)
     again.show();
     EXPECT_EQ(again.size(), QSize(720, 640));
     EXPECT_EQ(Child<QTreeWidget>(again, "lvFiles")->header()->sectionSize(1), 410);
+    again.close();
+
+    // A place off every screen brings the dialog back onto the screen.
+    profile->Put(1, "", "ImportGml.ImportFormLeft", "-9000");
+    TImportForm lost;
+    lost.Init(FHelper, *FStorage->FClassifier);
+    lost.show();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableVirtualGeometry().intersects(lost.geometry()));
 }
 
 TEST_F(ImportFormTest, TheEntryShowsTheDialogModallyUntilItIsClosed)
