@@ -15,7 +15,10 @@ TEST(TransformationMemo, ThreeCases)
     TCoordinateReferenceDef database = Def("EPSG", "28407");
     database.Caption = "ГК 7";
     auto lines = ExportTransformationMemo(database, TCoordinateReferenceDef());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Целевая система координат не определена, данные будут импортированы без трансформации"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Целевая система координат не определена, данные будут экспортированы без трансформации"}));
+    lines = ExportTransformationMemo(database, database);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Параметры целевой СК, совпадают с параметрами СК базы данных, данные будут экспортированы без трансформации.");
     lines = ImportTransformationMemo(database, database);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "Исходная система координат:");

@@ -1,0 +1,95 @@
+#pragma once
+// Driving windows from a test: typing text, and a handler that runs once the next modal window of a
+// type is open (inside its event loop), fills it in and closes it.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace PlankatUiTest {
+
+// Handlers still waiting for their window.
+inline std::vector<QPointer<QTimer>>& PendingModalHandlers()
+{
+    static std::vector<QPointer<QTimer>> pending;
+    return pending;
+}
+
+// Drops the handlers whose window never opened; returns how many there were.
+inline int CancelPendingModalHandlers()
+{
+    int count = 0;
+    for (QPointer<QTimer>& timer : PendingModalHandlers())
+        if (timer && timer->isActive()) {
+            ++count;
+            delete timer.data();
+        }
+    PendingModalHandlers().clear();
+    return count;
+}
+
+template <class TWindow>
+void OnModal(std::function<void(TWindow&)> aHandler)
+{
+    auto* timer = new QTimer;
+    PendingModalHandlers().push_back(timer);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, aHandler] {
+        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        aHandler(*window);
+    });
+    timer->start();
+}
+
+// Shows the window and makes it the active one, so that its keyboard shortcuts work.
+inline void ShowActive(QWidget& aWindow)
+{
+    aWindow.show();
+    aWindow.activateWindow();
+    if (!QTest::qWaitForWindowActive(&aWindow))
+        qWarning("window not active");
+}
+
+// Types aText into aWidget key by key, as the user would (any Unicode text, not only ASCII).
+inline void TypeText(QWidget* aWidget, const QString& aText)
+{
+    for (QChar c : aText) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(aWidget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, aWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// The button of a window whose text is aText, or nullptr.
+inline QAbstractButton* FindButton(QWidget& aWindow, const QString& aText)
+{
+    for (QAbstractButton* button : aWindow.findChildren<QAbstractButton*>())
+        if (button->text() == aText)
+            return button;
+    return nullptr;
+}
+
+// Answers the next message box with the button aButton and keeps its text in aText.
+inline void AnswerMessage(std::string& aText, const QString& aButton = QStringLiteral("ОК"))
+{
+    OnModal<QMessageBox>([&aText, aButton](QMessageBox& aBox) {
+        aText = aBox.text().toStdString();
+        if (QAbstractButton* button = FindButton(aBox, aButton))
+            button->click();
+        else
+            aBox.reject();
+    });
+}
+
+} // namespace PlankatUiTest
