@@ -291,4 +291,9 @@ TEST_F(CoordinateSystemEditorTest, ConstructionOpensTheZoneEditor)
     EXPECT_EQ(form.NameEdit()->text(), QStringLiteral("МСК-новая"));
     EXPECT_EQ(MessageOf(Button(form, "ОК")), "");
     EXPECT_EQ(form.CoordinateReference().Format, "MSK");
+
+    // Parameters that are not a zone list: the reader's error, and the page is kept.
+    form.ParametersEdit()->setPlainText("{\"Zones\": [");
+    EXPECT_FALSE(MessageOf(*form.ConstructButton()).empty());
+    EXPECT_EQ(form.ParametersEdit()->toPlainText(), "{\"Zones\": [");
 }
