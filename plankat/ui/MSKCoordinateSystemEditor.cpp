@@ -77,7 +77,9 @@ TMSKCoordinateSystemEditorForm::TMSKCoordinateSystemEditorForm(QWidget* anOwner,
     auto edit = command("Изменить ...", &TMSKCoordinateSystemEditorForm::EditZone);
     auto remove = command("Удалить", &TMSKCoordinateSystemEditorForm::DeleteZone);
     FEditButton = edit.first;
+    FEditAction = edit.second;
     FDeleteButton = remove.first;
+    FDeleteAction = remove.second;
     QFont bold = edit.second->font();
     bold.setBold(true);
     edit.second->setFont(bold); // the default entry of the menu
@@ -136,11 +138,10 @@ void TMSKCoordinateSystemEditorForm::RebuildZones(int aSelect)
 void TMSKCoordinateSystemEditorForm::UpdateButtons()
 {
     const bool selected = SelectedZone() >= 0;
+    FEditAction->setEnabled(selected);
+    FDeleteAction->setEnabled(selected);
     FEditButton->setEnabled(selected);
     FDeleteButton->setEnabled(selected);
-    for (QAction* action : FZones->actions())
-        if (action->text() != QStringLiteral("Добавить ..."))
-            action->setEnabled(selected);
 }
 
 void TMSKCoordinateSystemEditorForm::AddZone()

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -56,6 +57,8 @@ private:
     QTreeWidget* FZones;
     QPushButton* FEditButton;
     QPushButton* FDeleteButton;
+    QAction* FEditAction;
+    QAction* FDeleteAction;
 };
 
 } // namespace Plankat

@@ -8,12 +8,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -38,10 +38,7 @@ TTransformControl::TTransformControl(QWidget* aParent) : QWidget(aParent), FList
 
     FList->setColumnCount(1);
     FList->setHeaderLabels({QStringLiteral("Трансформация")});
-    // The column fills the list and grows with a long caption (the list then scrolls sideways).
-    FList->header()->setStretchLastSection(false);
-    FList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    FList->viewport()->installEventFilter(this);
+    FList->header()->setStretchLastSection(true);
     FList->setRootIsDecorated(false);
     FList->setSelectionMode(QAbstractItemView::SingleSelection);
     FList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -106,7 +103,8 @@ QPushButton* TTransformControl::AddButton(const char* aCaption, const std::funct
 {
     auto* button = new QPushButton(QString::fromUtf8(aCaption), this);
     button->setObjectName(QString::fromUtf8(aCaption));
-    button->setMinimumSize(72, 23);
+    // 72 × 23 at least, wider when the text needs it.
+    button->setMinimumSize(std::max(72, button->sizeHint().width()), std::max(23, button->sizeHint().height()));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, anAction] { RunGuarded(this, anAction); });
     return button;
@@ -124,13 +122,6 @@ QAction* TTransformControl::AddAction(QMenu* aMenu, const char* aCaption, const 
         aMenu->addAction(action);
     FList->addAction(action);
     return action;
-}
-
-bool TTransformControl::eventFilter(QObject* aWatched, QEvent* anEvent)
-{
-    if (aWatched == FList->viewport() && anEvent->type() == QEvent::Resize)
-        FList->header()->setMinimumSectionSize(FList->viewport()->width());
-    return QWidget::eventFilter(aWatched, anEvent);
 }
 
 void TTransformControl::ShowContextMenu(const QPoint& aPosition)
@@ -189,14 +180,19 @@ void TTransformControl::RebuildRows(const TTransformItem* aSelect)
 {
     FList->clear();
     int select = -1;
+    int widest = 0;
     for (int i = 0; i < FData.Count(); ++i) {
         const TTransformItem& item = FData.Items(i);
         auto* row = new QTreeWidgetItem(FList, {ToQString(item.GetCaption())});
         row->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(&item)));
         row->setToolTip(0, row->text(0));
+        widest = std::max(widest, FList->fontMetrics().horizontalAdvance(row->text(0)));
         if (&item == aSelect)
             select = i;
     }
+    // The list grows so that captions are not cut (within reason; the hint shows any longer one).
+    const int frame = 2 * FList->frameWidth() + FList->verticalScrollBar()->sizeHint().width() + 12;
+    FList->setMinimumWidth(std::min(widest + frame, 640));
     SetSelectedIndex(select);
 }
 

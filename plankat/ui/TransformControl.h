@@ -65,9 +65,6 @@ signals:
     void Changing();
     void Changed();
 
-protected:
-    bool eventFilter(QObject* aWatched, QEvent* anEvent) override;
-
 private:
     void DataChanged();
     void RebuildRows(const TTransformItem* aSelect);

@@ -47,18 +47,7 @@ struct CoordinateSystemEditorTest : ::testing::Test {
     }
     ~CoordinateSystemEditorTest() override { EXPECT_EQ(CancelPendingModalHandlers(), 0) << "a window the test expected did not open"; }
 
-    static void Type(QLineEdit& anEdit, const QString& aText)
-    {
-        anEdit.selectAll();
-        QTest::keyClick(&anEdit, Qt::Key_Backspace);
-        TypeText(&anEdit, aText);
-    }
-    static QPushButton& Button(QWidget& aWindow, const char* aText)
-    {
-        auto* button = qobject_cast<QPushButton*>(FindButton(aWindow, QString::fromUtf8(aText)));
-        EXPECT_TRUE(button) << aText;
-        return *button;
-    }
+    static void Type(QLineEdit& anEdit, const QString& aText) { ReplaceText(&anEdit, aText); }
     // Clicks the button and returns the text of the message box it shows ("" when none).
     static std::string MessageOf(QPushButton& aButton)
     {
@@ -291,4 +280,9 @@ TEST_F(CoordinateSystemEditorTest, ConstructionOpensTheZoneEditor)
     EXPECT_EQ(form.NameEdit()->text(), QStringLiteral("МСК-новая"));
     EXPECT_EQ(MessageOf(Button(form, "ОК")), "");
     EXPECT_EQ(form.CoordinateReference().Format, "MSK");
+
+    // Parameters that are not a zone list: the reader's error, and the page is kept.
+    form.ParametersEdit()->setPlainText("{\"Zones\": [");
+    EXPECT_FALSE(MessageOf(*form.ConstructButton()).empty());
+    EXPECT_EQ(form.ParametersEdit()->toPlainText(), "{\"Zones\": [");
 }

@@ -3,10 +3,14 @@
 // type is open (inside its event loop), fills it in and closes it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -71,6 +75,14 @@ inline void TypeText(QWidget* aWidget, const QString& aText)
     }
 }
 
+// Replaces the text of a line edit as the user would: select all, erase, type.
+inline void ReplaceText(QLineEdit* anEdit, const QString& aText)
+{
+    anEdit->selectAll();
+    QTest::keyClick(anEdit, Qt::Key_Backspace);
+    TypeText(anEdit, aText);
+}
+
 // The button of a window whose text is aText, or nullptr.
 inline QAbstractButton* FindButton(QWidget& aWindow, const QString& aText)
 {
@@ -78,6 +90,15 @@ inline QAbstractButton* FindButton(QWidget& aWindow, const QString& aText)
         if (button->text() == aText)
             return button;
     return nullptr;
+}
+
+// The push button of a window with the UTF-8 text aText (a test failure when there is none).
+inline QPushButton& Button(QWidget& aWindow, const char* aText)
+{
+    auto* button = qobject_cast<QPushButton*>(FindButton(aWindow, QString::fromUtf8(aText)));
+    if (!button)
+        ADD_FAILURE() << "no button " << aText;
+    return *button;
 }
 
 // Answers the next message box with the button aButton and keeps its text in aText.

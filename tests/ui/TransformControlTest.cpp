@@ -34,19 +34,7 @@ struct TransformControlTest : ::testing::Test {
     TransformControlTest() { EnsureWidgetApplication(); }
     ~TransformControlTest() override { EXPECT_EQ(CancelPendingModalHandlers(), 0) << "a window the test expected did not open"; }
 
-    // Replaces the editor's text as typed by the user.
-    static void Type(TCheckedLineEdit& anEdit, const QString& aText)
-    {
-        anEdit.Editor()->selectAll();
-        QTest::keyClick(anEdit.Editor(), Qt::Key_Backspace);
-        TypeText(anEdit.Editor(), aText);
-    }
-    static QPushButton& Button(QWidget& aWindow, const char* aText)
-    {
-        auto* button = qobject_cast<QPushButton*>(FindButton(aWindow, QString::fromUtf8(aText)));
-        EXPECT_TRUE(button) << aText;
-        return *button;
-    }
+    static void Type(TCheckedLineEdit& anEdit, const QString& aText) { ReplaceText(anEdit.Editor(), aText); }
     // Clicks a button of the control; the step dialog that opens gets aX/aY (or the angle text in
     // the current view) and "ОК".
     static void AddStep(TTransformControl& aControl, const char* aButton, const QString& aX, const QString& aY)
