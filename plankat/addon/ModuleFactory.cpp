@@ -7,6 +7,9 @@
 #include "plankat/processing/ObjectVerificationProcessor.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/settings/ModuleStorage.h"
+#include "plankat/ui/ClassifierTaskForm.h"
+#include "plankat/ui/ExportForm.h"
+#include "plankat/ui/ImportForm.h"
 #include "plankat/ui/TaskPanel.h"
 
 namespace Plankat {
@@ -36,6 +39,19 @@ void TModuleFactory::Build()
 
     FAutoFillObjectsProcessor->FClassifier = FMetaObjectStorage->FClassifier.get();
     FVerifyObjectProcessor->FClassifier = FMetaObjectStorage->FClassifier.get();
+    WirePanelActions();
+}
+
+void TModuleFactory::WirePanelActions()
+{
+    // The windows open over the panel form; the form shows what they raise. The classifier is
+    // taken when a window opens: a package load replaces it.
+    TTaskPanel* panel = FTaskPanel.get();
+    TZemisAPIHelper* helper = FAPIHelper;
+    TMetaObjectStorage* storage = FMetaObjectStorage.get();
+    TTaskFormActions& actions = FTaskPanel->FActions;
+    actions.OnExport = [=] { ExecuteExportForm(panel->TaskForm(), *helper, *storage->FClassifier); };
+    actions.OnImport = [=] { ExecuteImportForm(panel->TaskForm(), *helper, *storage->FClassifier); };
 }
 
 } // namespace Plankat

@@ -37,6 +37,9 @@ public:
     std::shared_ptr<TObjectVerificationProcessor> FVerifyObjectProcessor;
 
 private:
+    // The panel's buttons that open the module's windows.
+    void WirePanelActions();
+
     template <class T> std::shared_ptr<T> Add(std::shared_ptr<T> aComponent)
     {
         FComponents.Add(aComponent);
