@@ -10,6 +10,10 @@
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/settings/ModuleStorage.h"
 #include "plankat/support/Text.h"
+#include "plankat/ui/LongOperationForm.h"
+#include "plankat/ui/QtText.h"
+#include "plankat/ui/QueryPasswordForm.h"
+#include "plankat/ui/StatusStylesWindow.h"
 
 #include <filesystem>
 
@@ -83,6 +87,7 @@ TPlankatAddon::TPlankatAddon()
 
 TPlankatAddon::~TPlankatAddon()
 {
+    FStatusStylesWindow.reset();
     FComponents.Clear();
     FModuleStorage.reset();
     FParameters.reset();
@@ -97,7 +102,11 @@ void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
     TVxCustomAddon::Initialize(aManager);
     FZemisApp = GetZemisApplication();
     FDialogs = FManager.Query<IVxAddOnDialogs>(IID::IVxAddOnDialogs);
-    if (FDialogs)
+    if (HasWidgetApplication())
+        FAdminPassword.SetQuery([this](const std::string& aCaption, std::string& aText) {
+            return ExecutePasswordDialog(MainWindowWidget(), aCaption, aText);
+        });
+    else if (FDialogs)
         FAdminPassword.SetQuery([dialogs = FDialogs](const std::string& aCaption, std::string& aText) {
             return dialogs->QueryPassword(&aCaption, &aText) == S_OK;
         });
@@ -119,6 +128,7 @@ void TPlankatAddon::ReadDatabaseCoordinateReference()
 
 void TPlankatAddon::Uninitialize()
 {
+    FStatusStylesWindow.reset();
     FFacade->UnLinkFromZemisStyles();
     FComponents.Uninitialize();
     FAdminPassword.SetQuery(nullptr);
@@ -152,6 +162,8 @@ void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
     TPlankatCommands commands(*FAPIHelper, *FMetaObjectStorage, *FZemisClassifierBuilder, FAdminPassword);
     switch (aCommand) {
     case 3: {
+        // The build shows the long-operation window (a host without windows draws none).
+        InstallQtProgressViews(MainWindowWidget());
         std::string message = commands.BuildClassifier();
         // The styles the build created are drawn by status too.
         FFacade->LinkToZemisStyles();
@@ -167,10 +179,36 @@ void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
     case 6:
         ShowMessage(commands.LoadImages(ModuleFolderFile(cSymbolListFileName)));
         break;
+    case 7:
+        ShowStatusStylesWindow();
+        break;
     default:
         // The other commands belong to windows this build does not have yet.
         break;
     }
+}
+
+QWidget* TPlankatAddon::MainWindowWidget() const
+{
+    if (!HasWidgetApplication() || !FZemisApp)
+        return nullptr;
+    return reinterpret_cast<QWidget*>(FZemisApp->MainWindow()->Handle());
+}
+
+void TPlankatAddon::ShowStatusStylesWindow()
+{
+    // An open window is brought forward without asking for the password again.
+    if (!FStatusStylesWindow || !FStatusStylesWindow->Open()) {
+        FAdminPassword.Check(*FAPIHelper, "Сохранение стилей статусов во внешний файл", TAdminPasswordKind::apkMaintenance);
+        // A host without windows has nothing to show it in.
+        if (!HasWidgetApplication())
+            return;
+        if (!FStatusStylesWindow)
+            FStatusStylesWindow = std::make_unique<TStatusStylesWindow>();
+        FStatusStylesWindow->Create(MainWindowWidget(), *FAPIHelper, FMetaObjectStorage->FClassifier,
+                                    FMetaObjectStorage->FClassifierStyles, ModuleFolderFile(cSymbolListFileName));
+    }
+    FStatusStylesWindow->Show();
 }
 
 void TPlankatAddon::ShowMessage(const std::string& aText) const
