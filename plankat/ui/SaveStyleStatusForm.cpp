@@ -83,9 +83,14 @@ void TSaveStyleStatusForm::FillReport()
     FReportList->clear();
     QList<QTreeWidgetItem*> items;
     for (const TStyleErrors& style : FAnalysis.Findings())
-        for (const auto& finding : style.FLog)
-            items.append(new QTreeWidgetItem({ToQString(style.FStyleId), ToQString(style.FStyleName),
-                                              ToQString(StyleErrorTypeWord(finding.Type)), ToQString(finding.Message)}));
+        for (const auto& finding : style.FLog) {
+            auto* item = new QTreeWidgetItem({ToQString(style.FStyleId), ToQString(style.FStyleName),
+                                              ToQString(StyleErrorTypeWord(finding.Type)), ToQString(finding.Message)});
+            // The whole text where the column cuts it.
+            item->setToolTip(colStyle, item->text(colStyle));
+            item->setToolTip(colMessage, item->text(colMessage));
+            items.append(item);
+        }
     FReportList->addTopLevelItems(items);
     FStatusBar->clearMessage();
 }
@@ -156,7 +161,8 @@ TStatusStylesWindow::TStatusStylesWindow() : FImpl(std::make_unique<TImpl>()) {}
 
 TStatusStylesWindow::~TStatusStylesWindow() { Close(); }
 
-bool TStatusStylesWindow::Open() const { return !FImpl->Form.isNull(); }
+// A closed window may wait for its deferred deletion; it no longer counts.
+bool TStatusStylesWindow::Open() const { return FImpl->Form && FImpl->Form->isVisible(); }
 
 void TStatusStylesWindow::Create(QWidget* anOwner, TZemisAPIHelper& aHelper, std::shared_ptr<TClassifier> aClassifier,
                                  std::shared_ptr<TClassifierMetaClassStyles> aStyles, const std::string& aDefaultFileName)
