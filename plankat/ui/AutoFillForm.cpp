@@ -7,7 +7,6 @@
 #include "plankat/ui/TaskRunPanel.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -38,7 +37,7 @@ QGroupBox* FieldGroup(QWidget* aParent, const char* aTitle, const char* aFailedT
 } // namespace
 
 TAutoFillForm::TAutoFillForm(QWidget* aParent, TAutoFillObjectsProcessor& aProcessor)
-    : QDialog(aParent), FProcessor(aProcessor), FPages(new QStackedWidget(this))
+    : TTaskRunDialog(aParent), FProcessor(aProcessor), FPages(new QStackedWidget(this))
 {
     setObjectName("AutoFillForm");
     setWindowTitle(ToQString("Заполнение системных полей"));
@@ -117,23 +116,6 @@ void TAutoFillForm::Run()
     ShowInformation(this, "Операция завершена");
 }
 
-void TAutoFillForm::closeEvent(QCloseEvent* anEvent)
-{
-    if (FRunPanel->Running()) {
-        anEvent->ignore();
-        FRunPanel->AskStop();
-        return;
-    }
-    QDialog::closeEvent(anEvent);
-}
-
-void TAutoFillForm::reject()
-{
-    if (FRunPanel->Running())
-        FRunPanel->AskStop();
-    else
-        QDialog::reject();
-}
 
 void ExecuteAutoFillDialog(QWidget* aParent, TAutoFillObjectsProcessor& aProcessor)
 {

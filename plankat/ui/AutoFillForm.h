@@ -1,7 +1,7 @@
 #pragma once
 // The dialog that fills the system fields GLOBALID and CLASSID of every classifier object: the four
 // choices, then the run with its journal and the closing counts.
-#include <QDialog>
+#include "plankat/ui/TaskRunPanel.h"
 
 class QCheckBox;
 class QPushButton;
@@ -10,9 +10,8 @@ class QStackedWidget;
 namespace Plankat {
 
 class TAutoFillObjectsProcessor;
-class TTaskRunPanel;
 
-class TAutoFillForm : public QDialog {
+class TAutoFillForm : public TTaskRunDialog {
     Q_OBJECT
 public:
     enum TPage { pgParameters = 0, pgJournal = 1 };
@@ -29,11 +28,6 @@ public:
     QCheckBox* FillEmptyClassIDCheckBox() const { return FFillEmptyClassIDCheckBox; }
     QCheckBox* FillFailedClassIDCheckBox() const { return FFillFailedClassIDCheckBox; }
     QPushButton* RunButton() const { return FRunButton; }
-    TTaskRunPanel* RunPanel() const { return FRunPanel; }
-
-protected:
-    void closeEvent(QCloseEvent* anEvent) override;
-    void reject() override;
 
 private:
     TAutoFillObjectsProcessor& FProcessor;
@@ -43,7 +37,6 @@ private:
     QCheckBox* FFillEmptyClassIDCheckBox;
     QCheckBox* FFillFailedClassIDCheckBox;
     QPushButton* FRunButton;
-    TTaskRunPanel* FRunPanel;
     bool FRunDone = false; // "Отмена" has become "Закрыть"
 };
 

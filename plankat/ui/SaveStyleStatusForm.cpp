@@ -24,7 +24,6 @@ namespace Plankat {
 namespace {
 enum TColumn { colId = 0, colStyle, colType, colMessage };
 
-QString ForDisplay(const std::string& aMessage) { return ToQString(aMessage).replace("\r\n", "\n"); }
 } // namespace
 
 TSaveStyleStatusForm::TSaveStyleStatusForm(QWidget* anOwner, TZemisAPIHelper& aHelper, std::shared_ptr<TClassifier> aClassifier,
@@ -95,19 +94,24 @@ void TSaveStyleStatusForm::FillReport()
     FStatusBar->clearMessage();
 }
 
-void TSaveStyleStatusForm::Analyse()
+void TSaveStyleStatusForm::RunAndList(const std::function<std::string()>& anOperation)
 {
-    RunShowingErrors(this, [this] {
+    RunShowingErrors(this, [&] {
         std::string message;
         try {
-            message = FAnalysis.Analyse();
+            message = anOperation();
         } catch (...) {
-            FillReport();
+            FillReport(); // what was found before the error
             throw;
         }
         FillReport();
-        ShowInformation(this, ToUtf8(ForDisplay(message)));
+        ShowInformation(this, ToUtf8(ToQString(message).replace("\r\n", "\n")));
     });
+}
+
+void TSaveStyleStatusForm::Analyse()
+{
+    RunAndList([this] { return FAnalysis.Analyse(); });
 }
 
 void TSaveStyleStatusForm::Save()
@@ -130,17 +134,7 @@ void TSaveStyleStatusForm::Save()
 
 void TSaveStyleStatusForm::RemoveStatusPainters()
 {
-    RunShowingErrors(this, [this] {
-        std::string message;
-        try {
-            message = FAnalysis.RemoveStatusPainters();
-        } catch (...) {
-            FillReport();
-            throw;
-        }
-        FillReport();
-        ShowInformation(this, message);
-    });
+    RunAndList([this] { return FAnalysis.RemoveStatusPainters(); });
 }
 
 void TSaveStyleStatusForm::CopyLog() { QGuiApplication::clipboard()->setText(ToQString(FAnalysis.LogText())); }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAction;
 class QPushButton;
 class QStatusBar;
@@ -37,6 +39,8 @@ public:
 
 private:
     void FillReport();
+    // Runs a button's operation, lists the findings however it ends and shows its closing message.
+    void RunAndList(const std::function<std::string()>& anOperation);
     void OpenExplorer(QTreeWidgetItem* anItem);
 
     TZemisAPIHelper& FHelper;

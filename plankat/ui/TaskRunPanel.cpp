@@ -6,6 +6,7 @@
 #include "plankat/ui/QtText.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -128,6 +129,24 @@ void TTaskRunPanel::SetProgressVisible(bool aVisible)
 {
     FLabel->setVisible(aVisible);
     FBar->setVisible(aVisible);
+}
+
+void TTaskRunDialog::closeEvent(QCloseEvent* anEvent)
+{
+    if (FRunPanel && FRunPanel->Running()) {
+        anEvent->ignore();
+        FRunPanel->AskStop();
+        return;
+    }
+    QDialog::closeEvent(anEvent);
+}
+
+void TTaskRunDialog::reject()
+{
+    if (FRunPanel && FRunPanel->Running())
+        FRunPanel->AskStop();
+    else
+        QDialog::reject();
 }
 
 } // namespace Plankat

@@ -3,6 +3,7 @@
 // with timestamps, the progress label and bar, and the execution that feeds them.
 #include "plankat/processing/TaskExecution.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -65,6 +66,21 @@ private:
     std::shared_ptr<TRichEditLog> FLog;
     TTaskExecution FExecution;
     bool FRunning = false;
+};
+
+// A dialog that runs an operation in its TTaskRunPanel: while the run goes on, closing it (the
+// window's close box, Escape) only asks to stop the run.
+class TTaskRunDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    TTaskRunPanel* RunPanel() const { return FRunPanel; }
+
+protected:
+    void closeEvent(QCloseEvent* anEvent) override;
+    void reject() override;
+
+    TTaskRunPanel* FRunPanel = nullptr; // made by the derived dialog
 };
 
 } // namespace Plankat

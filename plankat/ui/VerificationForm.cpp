@@ -9,7 +9,6 @@
 #include "plankat/ui/TaskRunPanel.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,7 +33,7 @@ QPointer<TVerificationForm>& Instance()
 } // namespace
 
 TVerificationForm::TVerificationForm(QWidget* aParent, TZemisAPIHelper& aHelper, TObjectVerificationProcessor& aProcessor)
-    : QDialog(aParent), FHelper(aHelper), FProcessor(aProcessor), FPages(new QStackedWidget(this))
+    : TTaskRunDialog(aParent), FHelper(aHelper), FProcessor(aProcessor), FPages(new QStackedWidget(this))
 {
     setObjectName("VerificationForm");
     setWindowTitle(ToQString("Проверка коррекстности данных"));
@@ -214,24 +213,6 @@ void TVerificationForm::SelectObject(QTreeWidgetItem* anItem)
     RunShowingErrors(this, [&] { FHelper.SelectAloneObject(id, monmNone, -1); });
 }
 
-void TVerificationForm::closeEvent(QCloseEvent* anEvent)
-{
-    // A running check is stopped first (when the user agrees); the window closes after it.
-    if (FRunPanel->Running()) {
-        anEvent->ignore();
-        FRunPanel->AskStop();
-        return;
-    }
-    QDialog::closeEvent(anEvent);
-}
-
-void TVerificationForm::reject()
-{
-    if (FRunPanel->Running())
-        FRunPanel->AskStop();
-    else
-        QDialog::reject();
-}
 
 void ExecuteVerificationDialog(QWidget* aParent, TZemisAPIHelper& aHelper, TObjectVerificationProcessor& aProcessor)
 {

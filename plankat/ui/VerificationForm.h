@@ -1,7 +1,7 @@
 #pragma once
 // The data-check window: starts the verification of every classifier object, shows its journal and
 // lists the objects with findings, from which an object is framed, selected or opened in the host.
-#include <QDialog>
+#include "plankat/ui/TaskRunPanel.h"
 
 class QAction;
 class QLabel;
@@ -13,10 +13,9 @@ class QTreeWidgetItem;
 namespace Plankat {
 
 class TObjectVerificationProcessor;
-class TTaskRunPanel;
 class TZemisAPIHelper;
 
-class TVerificationForm : public QDialog {
+class TVerificationForm : public TTaskRunDialog {
     Q_OBJECT
 public:
     enum TPage { pgParameters = 0, pgJournal = 1, pgResults = 2 };
@@ -33,16 +32,11 @@ public:
     QPushButton* RunButton() const { return FRunButton; }
     QPushButton* ResultsButton() const { return FResultsButton; }
     QPushButton* JournalButton() const { return FJournalButton; }
-    TTaskRunPanel* RunPanel() const { return FRunPanel; }
     QTreeWidget* ResultList() const { return FResultList; }
     QLabel* CheckedCount() const { return FCheckedCount; }
     QLabel* FaultyCount() const { return FFaultyCount; }
     QAction* ShowOnMapAction() const { return FShowOnMap; }
     QAction* OpenPropertiesAction() const { return FOpenProperties; }
-
-protected:
-    void closeEvent(QCloseEvent* anEvent) override;
-    void reject() override;
 
 private:
     // The object id of the selected row ("" when none).
@@ -58,7 +52,6 @@ private:
     QPushButton* FRunButton;
     QPushButton* FResultsButton;
     QPushButton* FJournalButton;
-    TTaskRunPanel* FRunPanel;
     QTreeWidget* FResultList;
     QLabel* FCheckedCount;
     QLabel* FFaultyCount;
