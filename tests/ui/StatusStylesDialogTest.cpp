@@ -1,6 +1,7 @@
 // The status-styles window over a host database with the default classifier built into it, and
 // command 7 of the add-on that opens it.
 #include "plankat/addon/PlankatAddon.h"
+#include "plankat/ui/LongOperationForm.h"
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/QueryPasswordForm.h"
 #include "plankat/ui/SaveStyleStatusForm.h"
@@ -11,6 +12,7 @@
 
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -175,4 +177,41 @@ TEST_F(StatusStylesDialog, CommandSevenAsksOnceAndBringsTheWindowForward)
     ASSERT_FALSE(again.isNull());
     addon.Uninitialize();
     EXPECT_TRUE(again.isNull());
+}
+
+TEST_F(StatusStylesDialog, CommandThreeShowsTheWaitingWindowDuringTheBuild)
+{
+    TPlankatAddon addon;
+    auto manager = TVxPtr<Zemis::TAddOnManager>::Attach(Zemis::TAddOnManager::New(Db.Host().Application(), nullptr, ""));
+    addon.Initialize(manager.Get());
+    addon.AdminPassword().SetPassword(TAdminPasswordKind::apkBuild, "Пароль-3");
+    TDialogDriver driver;
+    driver.OnceFor<TQueryPasswordForm>([](TQueryPasswordForm* aForm) {
+        TypeText(aForm->PasswordEdit(), ToQString("Пароль-3"));
+        aForm->OkButton()->click();
+    });
+
+    // What the waiting window showed each time it was painted: its caption and whether it offered a stop.
+    struct TShown : QObject {
+        std::vector<std::pair<std::string, bool>> Windows;
+        bool eventFilter(QObject* anObject, QEvent* anEvent) override
+        {
+            if (auto* form = qobject_cast<TLongOperationForm*>(anObject); form && anEvent->type() == QEvent::Paint)
+                Windows.emplace_back(ToUtf8(form->OperationName()->text()), form->TerminateButton()->isVisibleTo(form));
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    addon.ExecuteMacro(3, "");
+    qApp->removeEventFilter(&shown);
+    QApplication::processEvents();
+
+    ASSERT_FALSE(shown.Windows.empty());
+    EXPECT_EQ(shown.Windows.back().first, "Построение классификатора Земис по Планкат");
+    EXPECT_FALSE(shown.Windows.back().second);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TLongOperationForm*>(w) && w->isVisible()) << "the window stays after the build";
+    ASSERT_FALSE(manager->ShownMessages().empty());
+    EXPECT_EQ(manager->ShownMessages().back(), "Классификатор Земис обновлен в соотвествии с классификатором Планкат");
+    addon.Uninitialize();
 }
