@@ -119,6 +119,8 @@ void TAutoFillForm::Run()
 
 void ExecuteAutoFillDialog(QWidget* aParent, TAutoFillObjectsProcessor& aProcessor)
 {
+    if (!HasWidgetApplication())
+        return;
     TAutoFillForm form(aParent, aProcessor);
     form.exec();
 }

@@ -40,7 +40,7 @@ private:
     bool FRunDone = false; // "Отмена" has become "Закрыть"
 };
 
-// Shows the dialog modally.
+// Shows the dialog modally (nothing without a widget application).
 void ExecuteAutoFillDialog(QWidget* aParent, TAutoFillObjectsProcessor& aProcessor);
 
 } // namespace Plankat

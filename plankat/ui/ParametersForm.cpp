@@ -70,6 +70,8 @@ void TParametersForm::ApplyToParams(TModuleParameters& aParameters) const
 
 bool ExecuteParametersDialog(QWidget* aParent, TModuleParameters& aParameters)
 {
+    if (!HasWidgetApplication())
+        return false;
     TParametersForm form(aParent);
     form.Init(aParameters);
     QObject::connect(form.OkButton(), &QPushButton::clicked, &form, [&] {

@@ -35,7 +35,7 @@ private:
 };
 
 // Shows the dialog modally; on "ОК" applies what was typed and returns true. Text that is no integer
-// is shown as an error and the dialog stays open.
+// is shown as an error and the dialog stays open. Without a widget application: false.
 bool ExecuteParametersDialog(QWidget* aParent, TModuleParameters& aParameters);
 
 } // namespace Plankat

@@ -50,6 +50,8 @@ std::string TQueryPasswordForm::Password() const { return ToUtf8(FPasswordEdit->
 
 bool ExecutePasswordDialog(QWidget* aParent, const std::string& aCaption, std::string& aText)
 {
+    if (!HasWidgetApplication())
+        return false; // nobody to ask: refused
     TQueryPasswordForm form(aParent, aCaption);
     if (form.exec() != QDialog::Accepted)
         return false;

@@ -30,7 +30,7 @@ private:
 };
 
 // Asks for the password modally; false when cancelled. The text is UTF-8 (the shape of the add-on's
-// password query).
+// password query). Without a widget application: false.
 bool ExecutePasswordDialog(QWidget* aParent, const std::string& aCaption, std::string& aText);
 
 } // namespace Plankat

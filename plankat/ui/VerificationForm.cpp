@@ -216,6 +216,8 @@ void TVerificationForm::SelectObject(QTreeWidgetItem* anItem)
 
 void ExecuteVerificationDialog(QWidget* aParent, TZemisAPIHelper& aHelper, TObjectVerificationProcessor& aProcessor)
 {
+    if (!HasWidgetApplication())
+        return;
     QPointer<TVerificationForm>& form = Instance();
     if (!form) {
         form = new TVerificationForm(aParent, aHelper, aProcessor);

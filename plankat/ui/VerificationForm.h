@@ -59,7 +59,8 @@ private:
     QAction* FOpenProperties;
 };
 
-// Opens the window without waiting for it (one at a time: an open one is brought forward).
+// Opens the window without waiting for it (one at a time: an open one is brought forward);
+// nothing without a widget application.
 void ExecuteVerificationDialog(QWidget* aParent, TZemisAPIHelper& aHelper, TObjectVerificationProcessor& aProcessor);
 // The open window, or nullptr.
 TVerificationForm* OpenVerificationForm();

@@ -134,13 +134,15 @@ TEST_F(ProcessingDialogs, VerificationCancelAsksAndYesStopsTheRun)
 {
     TObjectVerificationProcessor processor(&Db.Helper());
     processor.FClassifier = Db.Storage().FClassifier.get();
+    // Closing the window during a run asks the same question instead of closing it.
     const struct {
         QMessageBox::StandardButton Answer;
+        bool ByClose;
         const char* Checked;
         bool Stopped;
-    } cases[] = {{QMessageBox::No, "3", false}, {QMessageBox::Yes, "0", true}};
+    } cases[] = {{QMessageBox::No, false, "3", false}, {QMessageBox::Yes, false, "0", true}, {QMessageBox::Yes, true, "0", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Stopped);
+        SCOPED_TRACE(std::to_string(c.Stopped) + (c.ByClose ? " by closing" : ""));
         TVerificationForm form(nullptr, Db.Helper(), processor);
         form.show();
         TDialogDriver driver;
@@ -149,7 +151,10 @@ TEST_F(ProcessingDialogs, VerificationCancelAsksAndYesStopsTheRun)
         // The first progress call lets pending events run: the user presses "Отмена" then.
         QTimer::singleShot(0, [&] {
             running = form.RunPanel()->Running() && form.RunPanel()->CancelButton()->isVisible();
-            form.RunPanel()->CancelButton()->click();
+            if (c.ByClose)
+                form.close();
+            else
+                form.RunPanel()->CancelButton()->click();
         });
         form.RunButton()->click();
         EXPECT_TRUE(running);
@@ -159,6 +164,7 @@ TEST_F(ProcessingDialogs, VerificationCancelAsksAndYesStopsTheRun)
         EXPECT_EQ(form.CheckedCount()->text(), c.Checked);
         EXPECT_EQ(Journal(form.RunPanel()).find("Операция прервана пользователем") != std::string::npos, c.Stopped);
         EXPECT_EQ(form.CurrentPage(), TVerificationForm::pgResults);
+        EXPECT_TRUE(form.isVisible());
     }
 }
 
@@ -205,5 +211,42 @@ TEST_F(ProcessingDialogs, AutoFillFillsWhatTheBoxesAllow)
         ASSERT_NE(modified, std::string::npos) << journal;
         EXPECT_LT(done, modified);
         EXPECT_EQ(processor.FModifiedObjects, r.Modified);
+    }
+}
+
+TEST_F(ProcessingDialogs, AnErrorThatEndsTheRunIsShownAndTheDialogsStayUsable)
+{
+    // No classifier loaded: the walk refuses to start.
+    const std::string error = "Планкат|Классификатор не загружен";
+    {
+        TObjectVerificationProcessor processor(&Db.Helper());
+        TVerificationForm form(nullptr, Db.Helper(), processor);
+        form.show();
+        TDialogDriver driver;
+        form.RunButton()->click();
+        EXPECT_EQ(driver.Messages, std::vector<std::string>{error});
+        EXPECT_EQ(form.CurrentPage(), TVerificationForm::pgJournal);
+        EXPECT_TRUE(form.ResultsButton()->isEnabled());
+        EXPECT_TRUE(form.RunButton()->isEnabled());
+        EXPECT_EQ(form.FaultyCount()->text(), "0");
+        EXPECT_NE(Journal(form.RunPanel()).find("Процесс завершен"), std::string::npos);
+    }
+    {
+        TAutoFillObjectsProcessor processor(&Db.Helper());
+        TDialogDriver driver;
+        std::string journal;
+        bool closed = false;
+        driver.OnceFor<TAutoFillForm>([&](TAutoFillForm* aForm) {
+            aForm->RunButton()->click();
+            journal = Journal(aForm->RunPanel());
+            // The run's button closes the dialog after a failed run too.
+            aForm->RunPanel()->CancelButton()->click();
+            closed = !aForm->isVisible();
+        });
+        ExecuteAutoFillDialog(nullptr, processor);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(driver.Messages, std::vector<std::string>{error});
+        EXPECT_NE(journal.find("Процесс завершен"), std::string::npos);
+        EXPECT_EQ(journal.find("Обработано объектов"), std::string::npos);
     }
 }
