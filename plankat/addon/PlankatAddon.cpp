@@ -102,11 +102,13 @@ void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
     TVxCustomAddon::Initialize(aManager);
     FZemisApp = GetZemisApplication();
     FDialogs = FManager.Query<IVxAddOnDialogs>(IID::IVxAddOnDialogs);
-    if (HasWidgetApplication())
+    if (HasWidgetApplication()) {
+        // The module's own windows: the password dialog, and the waiting window with the event pump.
         FAdminPassword.SetQuery([this](const std::string& aCaption, std::string& aText) {
             return ExecutePasswordDialog(MainWindowWidget(), aCaption, aText);
         });
-    else if (FDialogs)
+        InstallQtProgressViews(MainWindowWidget());
+    } else if (FDialogs)
         FAdminPassword.SetQuery([dialogs = FDialogs](const std::string& aCaption, std::string& aText) {
             return dialogs->QueryPassword(&aCaption, &aText) == S_OK;
         });
@@ -163,7 +165,6 @@ void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
     switch (aCommand) {
     case 3: {
         // The build shows the long-operation window (a host without windows draws none).
-        InstallQtProgressViews(MainWindowWidget());
         std::string message = commands.BuildClassifier();
         // The styles the build created are drawn by status too.
         FFacade->LinkToZemisStyles();
