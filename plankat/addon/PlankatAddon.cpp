@@ -14,6 +14,7 @@
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/QueryPasswordForm.h"
 #include "plankat/ui/StatusStylesWindow.h"
+#include "plankat/ui/VerificationForm.h"
 
 #include <filesystem>
 
@@ -131,6 +132,7 @@ void TPlankatAddon::ReadDatabaseCoordinateReference()
 void TPlankatAddon::Uninitialize()
 {
     FStatusStylesWindow.reset();
+    CloseVerificationDialog();
     FFacade->UnLinkFromZemisStyles();
     FComponents.Uninitialize();
     FAdminPassword.SetQuery(nullptr);

@@ -230,4 +230,6 @@ void ExecuteVerificationDialog(QWidget* aParent, TZemisAPIHelper& aHelper, TObje
 
 TVerificationForm* OpenVerificationForm() { return Instance().data(); }
 
+void CloseVerificationDialog() { delete Instance().data(); }
+
 } // namespace Plankat

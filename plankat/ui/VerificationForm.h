@@ -64,5 +64,7 @@ private:
 void ExecuteVerificationDialog(QWidget* aParent, TZemisAPIHelper& aHelper, TObjectVerificationProcessor& aProcessor);
 // The open window, or nullptr.
 TVerificationForm* OpenVerificationForm();
+// Frees the open window (before the module is unloaded: its code goes with the module).
+void CloseVerificationDialog();
 
 } // namespace Plankat

@@ -1,10 +1,12 @@
 // The status-styles window over a host database with the default classifier built into it, and
 // command 7 of the add-on that opens it.
 #include "plankat/addon/PlankatAddon.h"
+#include "plankat/processing/ObjectVerificationProcessor.h"
 #include "plankat/ui/LongOperationForm.h"
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/QueryPasswordForm.h"
 #include "plankat/ui/SaveStyleStatusForm.h"
+#include "plankat/ui/VerificationForm.h"
 #include "ui/DialogDriver.h"
 #include "ui/HostDbFixture.h"
 #include "ui/UiFixture.h"
@@ -133,7 +135,7 @@ TEST_F(StatusStylesDialog, AnalyseListsFindingsSavesAndRefusesToStripErrors)
     form->close();
 }
 
-TEST_F(StatusStylesDialog, CommandSevenAsksOnceAndBringsTheWindowForward)
+TEST_F(StatusStylesDialog, CommandSevenAsksOnceBringsTheWindowForwardAndStoppingFreesIt)
 {
     TPlankatAddon addon;
     auto manager = TVxPtr<Zemis::TAddOnManager>::Attach(Zemis::TAddOnManager::New(Db.Host().Application(), nullptr, ""));
@@ -175,8 +177,14 @@ TEST_F(StatusStylesDialog, CommandSevenAsksOnceAndBringsTheWindowForward)
     EXPECT_EQ(asked, 3);
     QPointer<TSaveStyleStatusForm> again = OpenStatusStylesForm();
     ASSERT_FALSE(again.isNull());
+    // Stopping frees the module's open windows, whose code goes with the module.
+    TObjectVerificationProcessor processor(&addon.APIHelper());
+    ExecuteVerificationDialog(nullptr, addon.APIHelper(), processor);
+    QPointer<TVerificationForm> check = OpenVerificationForm();
+    ASSERT_FALSE(check.isNull());
     addon.Uninitialize();
     EXPECT_TRUE(again.isNull());
+    EXPECT_TRUE(check.isNull());
 }
 
 TEST_F(StatusStylesDialog, CommandThreeShowsTheWaitingWindowDuringTheBuild)
