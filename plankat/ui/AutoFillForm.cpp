@@ -57,19 +57,14 @@ TAutoFillForm::TAutoFillForm(QWidget* aParent, TAutoFillObjectsProcessor& aProce
                                       "FillEmptyClassIDCheckBox", "FillFailedClassIDCheckBox"));
     outerLayout->addStretch(1);
     parametersLayout->addWidget(outer, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    QHBoxLayout* buttons = AddButtonRow(parametersLayout);
     FRunButton = AddButton(buttons, ToQString("Запустить"), "RunButton");
     QPushButton* close = AddButton(buttons, ToQString("Закрыть"), "CloseButton");
-    parametersLayout->addLayout(buttons);
 
-    auto* journal = new QWidget;
-    auto* journalLayout = new QVBoxLayout(journal);
-    FRunPanel = new TTaskRunPanel(journal);
-    journalLayout->addWidget(FRunPanel);
+    FRunPanel = new TTaskRunPanel;
 
     FPages->addWidget(parameters);
-    FPages->addWidget(journal);
+    FPages->addWidget(FRunPanel);
     FPages->setCurrentIndex(pgParameters);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FPages);

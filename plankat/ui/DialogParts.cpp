@@ -23,6 +23,14 @@ QWidget* IconTextRow(QWidget* aParent, QStyle::StandardPixmap anIcon, const QStr
     return row;
 }
 
+QHBoxLayout* AddButtonRow(QBoxLayout* aLayout)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    aLayout->addLayout(row);
+    return row;
+}
+
 QPushButton* AddButton(QBoxLayout* aLayout, const QString& aText, const char* anObjectName)
 {
     auto* button = new QPushButton(aText);

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -12,6 +13,8 @@ namespace Plankat {
 
 // A row of an icon (a standard one) and a word-wrapped text.
 QWidget* IconTextRow(QWidget* aParent, QStyle::StandardPixmap anIcon, const QString& aText, const char* anObjectName);
+// A row for buttons at the right, added to the layout.
+QHBoxLayout* AddButtonRow(QBoxLayout* aLayout);
 // A push button with its object name, added to the layout.
 QPushButton* AddButton(QBoxLayout* aLayout, const QString& aText, const char* anObjectName);
 

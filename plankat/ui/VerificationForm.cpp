@@ -50,21 +50,16 @@ TVerificationForm::TVerificationForm(QWidget* aParent, TZemisAPIHelper& aHelper,
                                                       "\"Запуск\""),
                                             "InfoLabel"));
     parametersLayout->addStretch(1);
-    auto* parametersButtons = new QHBoxLayout;
-    parametersButtons->addStretch(1);
+    QHBoxLayout* parametersButtons = AddButtonRow(parametersLayout);
     FRunButton = AddButton(parametersButtons, ToQString("Запуск"), "RunButton");
     QPushButton* close1 = AddButton(parametersButtons, ToQString("Закрыть"), "CloseButton");
-    parametersLayout->addLayout(parametersButtons);
 
     // "Журнал выполнения"
-    auto* journal = new QWidget;
-    auto* journalLayout = new QVBoxLayout(journal);
-    FRunPanel = new TTaskRunPanel(journal);
+    FRunPanel = new TTaskRunPanel;
     FResultsButton = AddButton(FRunPanel->Buttons(), ToQString("Результаты >>"), "ResultsButton");
     FResultsButton->setEnabled(false);
     FRunPanel->SetProgressVisible(false);
     FRunPanel->CancelButton()->setVisible(false);
-    journalLayout->addWidget(FRunPanel);
 
     // "Результаты"
     auto* results = new QWidget;
@@ -102,7 +97,7 @@ TVerificationForm::TVerificationForm(QWidget* aParent, TZemisAPIHelper& aHelper,
     resultsLayout->addLayout(resultsButtons);
 
     FPages->addWidget(parameters);
-    FPages->addWidget(journal);
+    FPages->addWidget(FRunPanel);
     FPages->addWidget(results);
     FPages->setCurrentIndex(pgParameters);
     auto* layout = new QVBoxLayout(this);
