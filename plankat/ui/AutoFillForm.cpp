@@ -112,7 +112,7 @@ void TAutoFillForm::Run()
 }
 
 
-void ExecuteAutoFillDialog(QWidget* aParent, TAutoFillObjectsProcessor& aProcessor)
+void ExecuteAutoFillDialog(QWidget* aParent, TZemisAPIHelper& /*aHelper*/, TAutoFillObjectsProcessor& aProcessor)
 {
     if (!HasWidgetApplication())
         return;

@@ -10,6 +10,7 @@ class QStackedWidget;
 namespace Plankat {
 
 class TAutoFillObjectsProcessor;
+class TZemisAPIHelper;
 
 class TAutoFillForm : public TTaskRunDialog {
     Q_OBJECT
@@ -40,7 +41,8 @@ private:
     bool FRunDone = false; // "Отмена" has become "Закрыть"
 };
 
-// Shows the dialog modally (nothing without a widget application).
-void ExecuteAutoFillDialog(QWidget* aParent, TAutoFillObjectsProcessor& aProcessor);
+// Shows the dialog modally (nothing without a widget application). The processor reaches the host
+// through its own helper; aHelper is the one the panel hands every dialog.
+void ExecuteAutoFillDialog(QWidget* aParent, TZemisAPIHelper& aHelper, TAutoFillObjectsProcessor& aProcessor);
 
 } // namespace Plankat

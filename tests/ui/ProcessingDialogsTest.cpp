@@ -201,7 +201,7 @@ TEST_F(ProcessingDialogs, AutoFillFillsWhatTheBoxesAllow)
             cancelText = ToUtf8(aForm->RunPanel()->CancelButton()->text());
             aForm->RunPanel()->CancelButton()->click(); // now "Закрыть"
         });
-        ExecuteAutoFillDialog(nullptr, processor);
+        ExecuteAutoFillDialog(nullptr, Db.Helper(), processor);
         EXPECT_EQ(driver.Messages, std::vector<std::string>{"Планкат|Операция завершена"});
         EXPECT_EQ(cancelText, "Закрыть");
         EXPECT_NE(journal.find("Запуск процесса заполнения полей объектов"), std::string::npos);
@@ -243,7 +243,7 @@ TEST_F(ProcessingDialogs, AnErrorThatEndsTheRunIsShownAndTheDialogsStayUsable)
             aForm->RunPanel()->CancelButton()->click();
             closed = !aForm->isVisible();
         });
-        ExecuteAutoFillDialog(nullptr, processor);
+        ExecuteAutoFillDialog(nullptr, Db.Helper(), processor);
         EXPECT_TRUE(closed);
         EXPECT_EQ(driver.Messages, std::vector<std::string>{error});
         EXPECT_NE(journal.find("Процесс завершен"), std::string::npos);
