@@ -7,10 +7,13 @@
 #include "plankat/processing/ObjectVerificationProcessor.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/settings/ModuleStorage.h"
+#include "plankat/ui/AutoFillForm.h"
 #include "plankat/ui/ClassifierTaskForm.h"
 #include "plankat/ui/ExportForm.h"
 #include "plankat/ui/ImportForm.h"
+#include "plankat/ui/ParametersForm.h"
 #include "plankat/ui/TaskPanel.h"
+#include "plankat/ui/VerificationForm.h"
 
 namespace Plankat {
 
@@ -49,7 +52,13 @@ void TModuleFactory::WirePanelActions()
     TTaskPanel* panel = FTaskPanel.get();
     TZemisAPIHelper* helper = FAPIHelper;
     TMetaObjectStorage* storage = FMetaObjectStorage.get();
+    TModuleParameters* parameters = FParameters.get();
+    TObjectVerificationProcessor* verification = FVerifyObjectProcessor.get();
+    TAutoFillObjectsProcessor* filling = FAutoFillObjectsProcessor.get();
     TTaskFormActions& actions = FTaskPanel->FActions;
+    actions.OnEditParameters = [=] { return ExecuteParametersDialog(panel->TaskForm(), *parameters); };
+    actions.OnDataCheck = [=] { ExecuteVerificationDialog(panel->TaskForm(), *helper, *verification); };
+    actions.OnAutoFill = [=] { ExecuteAutoFillDialog(panel->TaskForm(), *helper, *filling); };
     actions.OnExport = [=] { ExecuteExportForm(panel->TaskForm(), *helper, *storage->FClassifier); };
     actions.OnImport = [=] { ExecuteImportForm(panel->TaskForm(), *helper, *storage->FClassifier); };
 }

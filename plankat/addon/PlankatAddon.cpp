@@ -11,6 +11,11 @@
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/settings/ModuleStorage.h"
 #include "plankat/support/Text.h"
+#include "plankat/ui/LongOperationForm.h"
+#include "plankat/ui/QtText.h"
+#include "plankat/ui/QueryPasswordForm.h"
+#include "plankat/ui/StatusStylesWindow.h"
+#include "plankat/ui/VerificationForm.h"
 #include "plankat/ui/TaskPanel.h"
 
 #include <filesystem>
@@ -77,6 +82,7 @@ TPlankatAddon::TPlankatAddon()
 
 TPlankatAddon::~TPlankatAddon()
 {
+    FStatusStylesWindow.reset();
     FComponents.Clear();
     FTaskPanel.reset();
     FModuleStorage.reset();
@@ -92,7 +98,13 @@ void TPlankatAddon::Initialize(IVxAddOnManager* aManager)
     TVxCustomAddon::Initialize(aManager);
     FZemisApp = GetZemisApplication();
     FDialogs = FManager.Query<IVxAddOnDialogs>(IID::IVxAddOnDialogs);
-    if (FDialogs)
+    if (HasWidgetApplication()) {
+        // The module's own windows: the password dialog, and the waiting window with the event pump.
+        FAdminPassword.SetQuery([this](const std::string& aCaption, std::string& aText) {
+            return ExecutePasswordDialog(MainWindowWidget(), aCaption, aText);
+        });
+        InstallQtProgressViews(MainWindowWidget());
+    } else if (FDialogs)
         FAdminPassword.SetQuery([dialogs = FDialogs](const std::string& aCaption, std::string& aText) {
             return dialogs->QueryPassword(&aCaption, &aText) == S_OK;
         });
@@ -115,6 +127,8 @@ void TPlankatAddon::ReadDatabaseCoordinateReference()
 
 void TPlankatAddon::Uninitialize()
 {
+    FStatusStylesWindow.reset();
+    CloseVerificationDialog();
     FFacade->UnLinkFromZemisStyles();
     FComponents.Uninitialize();
     FAdminPassword.SetQuery(nullptr);
@@ -156,28 +170,59 @@ void TPlankatAddon::ExecuteMacro(int32_t aCommand, const std::string& aParams)
             FTaskPanel->FActions.OnDataCheck();
         break;
     case 3: {
+        // The build shows the long-operation window (a host without windows draws none).
         std::string message = commands.BuildClassifier();
         // The styles the build created are drawn by status too.
         FFacade->LinkToZemisStyles();
+        FTaskPanel->ReloadClassiferTree();
         ShowMessage(message);
         break;
     }
-    case 4:
-        ShowMessage(commands.RemoveClassifier());
+    case 4: {
+        std::string message = commands.RemoveClassifier();
+        FTaskPanel->ReloadClassiferTree();
+        ShowMessage(message);
         break;
+    }
     case 5:
         commands.SaveLinks(ModuleFolderFile(cLinkTableFileName));
         break;
     case 6:
         ShowMessage(commands.LoadImages(ModuleFolderFile(cSymbolListFileName)));
         break;
+    case 7:
+        ShowStatusStylesWindow();
+        break;
     case 8:
         FTaskPanel->ReloadClassiferTree();
         break;
     default:
-        // The other commands belong to windows this build does not have yet.
+        // Any other number does nothing.
         break;
     }
+}
+
+QWidget* TPlankatAddon::MainWindowWidget() const
+{
+    if (!HasWidgetApplication() || !FZemisApp)
+        return nullptr;
+    return reinterpret_cast<QWidget*>(FZemisApp->MainWindow()->Handle());
+}
+
+void TPlankatAddon::ShowStatusStylesWindow()
+{
+    // An open window is brought forward without asking for the password again.
+    if (!FStatusStylesWindow || !FStatusStylesWindow->Open()) {
+        FAdminPassword.Check(*FAPIHelper, "Сохранение стилей статусов во внешний файл", TAdminPasswordKind::apkMaintenance);
+        // A host without windows has nothing to show it in.
+        if (!HasWidgetApplication())
+            return;
+        if (!FStatusStylesWindow)
+            FStatusStylesWindow = std::make_unique<TStatusStylesWindow>();
+        FStatusStylesWindow->Create(MainWindowWidget(), *FAPIHelper, FMetaObjectStorage->FClassifier,
+                                    FMetaObjectStorage->FClassifierStyles, ModuleFolderFile(cSymbolListFileName));
+    }
+    FStatusStylesWindow->Show();
 }
 
 void TPlankatAddon::ShowMessage(const std::string& aText) const

@@ -8,12 +8,15 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace Plankat {
 
 class TMetaObjectStorage;
 class TModuleParameters;
 class TModuleStorage;
 class TPlankatFacade;
+class TStatusStylesWindow;
 class TTaskPanel;
 class TZemisClassifierBuilder;
 
@@ -59,6 +62,10 @@ public:
 
 private:
     void ReadDatabaseCoordinateReference();
+    // The host main window's widget, the owner of the module's windows; null without windows.
+    QWidget* MainWindowWidget() const;
+    // Command 7.
+    void ShowStatusStylesWindow();
     // Shown by the host's dialogs when it offers them; dropped otherwise.
     void ShowMessage(const std::string& aText) const;
 
@@ -73,6 +80,8 @@ private:
     std::shared_ptr<TTaskPanel> FTaskPanel;
     TAdminPassword FAdminPassword;
     TVxPtr<IVxAddOnDialogs> FDialogs;
+    // The status-styles window of command 7 (at most one; forgotten when the user closes it).
+    std::unique_ptr<TStatusStylesWindow> FStatusStylesWindow;
 };
 
 } // namespace Plankat

@@ -2,6 +2,7 @@
 
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
+#include "plankat/processing/LongOperation.h"
 
 namespace Plankat {
 
@@ -17,6 +18,8 @@ TPlankatCommands::TPlankatCommands(TZemisAPIHelper& aHelper, TMetaObjectStorage&
 std::string TPlankatCommands::BuildClassifier()
 {
     FPassword.Check(FHelper, "Построение/обновление классификатора Земис", TAdminPasswordKind::apkBuild);
+    // The waiting window stays up for the build and goes however it ends.
+    TLongOperationSection waiting("Построение классификатора Земис по Планкат", false);
     FBuilder.Build(*FStorage.FClassifier, *FStorage.FClassifierMap, FStorage.FClassifierStyles.get());
     return "Классификатор Земис обновлен в соотвествии с классификатором Планкат";
 }

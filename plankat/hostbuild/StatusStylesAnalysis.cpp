@@ -61,13 +61,15 @@ template <class F> void ForEachStyleClass(const TClassifier& aClassifier, F&& aH
 
 } // namespace
 
+const char* StyleErrorTypeWord(TStyleErrorType aType) { return aType == WARRNING ? "Предупреждение" : "Ошибка"; }
+
 std::string TStyleErrors::ErrorToString(const std::string& aDelimiter) const
 {
     std::string r;
     for (const auto& item : FLog) {
         if (!r.empty())
             r += aDelimiter;
-        r += (item.Type == WARRNING ? "Предупреждение" : "Ошибка") + std::string(": ") + item.Message;
+        r += StyleErrorTypeWord(item.Type) + std::string(": ") + item.Message;
     }
     return r;
 }

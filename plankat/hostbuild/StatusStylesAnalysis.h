@@ -14,6 +14,8 @@ namespace Plankat {
 class TZemisAPIHelper;
 
 enum TStyleErrorType : uint8_t { WARRNING = 0, ERROR = 1 };
+// "Предупреждение" or "Ошибка".
+const char* StyleErrorTypeWord(TStyleErrorType aType);
 
 // The findings of one style (or of a style class whose style is missing: no name).
 class TStyleErrors {
@@ -55,6 +57,8 @@ public:
     std::string RemoveStatusPainters();
 
     bool Done() const { return FDone; }
+    // Raises "Не произведен анализ и проверка на ошибки, нажмите кнопку \"Сформировать\"" before Analyse.
+    void CheckDone() const;
     int ErrorCount() const { return FErrorCount; }
     int WarningCount() const { return FWarningCount; }
     int StylesCount() const { return FStylesCount; }
@@ -64,7 +68,6 @@ public:
     std::string LogText() const;
 
 private:
-    void CheckDone() const;
     void Add(const std::string& aStyleId, const std::string& aStyleName, TStyleErrorType aType, const std::string& aMessage);
     void AnalyseStyleClass(const TMetaClass& aStyleClass);
 

@@ -11,12 +11,15 @@
 
 namespace Plankat {
 
+const char* const cModuleTitle = "Планкат";
+
 namespace {
 
 void ShowMessage(QWidget* aParent, QMessageBox::Icon anIcon, const char* aTitle, const std::string& aMessage)
 {
-    QMessageBox box(anIcon, QString::fromUtf8(aTitle), ToQString(aMessage), QMessageBox::NoButton, aParent);
-    box.setDefaultButton(box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole));
+    // Standard buttons with Russian texts: the role is the standard one whatever the language.
+    QMessageBox box(anIcon, QString::fromUtf8(aTitle), ToQString(aMessage), QMessageBox::Ok, aParent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
     box.exec();
 }
 
@@ -24,23 +27,23 @@ void ShowMessage(QWidget* aParent, QMessageBox::Icon anIcon, const char* aTitle,
 
 void ShowErrorMessage(QWidget* aParent, const std::string& aMessage)
 {
-    ShowMessage(aParent, QMessageBox::Critical, "Ошибка", aMessage);
+    ShowMessage(aParent, QMessageBox::Critical, cModuleTitle, aMessage);
 }
 
 void ShowInformationMessage(QWidget* aParent, const std::string& aMessage)
 {
-    ShowMessage(aParent, QMessageBox::Information, "Информация", aMessage);
+    ShowMessage(aParent, QMessageBox::Information, cModuleTitle, aMessage);
 }
 
 bool AskYesNo(QWidget* aParent, const std::string& aMessage, const std::string& aTitle)
 {
-    QMessageBox box(QMessageBox::Warning, ToQString(aTitle), ToQString(aMessage), QMessageBox::NoButton, aParent);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    QMessageBox box(QMessageBox::Warning, ToQString(aTitle), ToQString(aMessage), QMessageBox::Yes | QMessageBox::No,
+                    aParent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool RunGuarded(QWidget* aParent, const std::function<void()>& anAction)

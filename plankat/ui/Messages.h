@@ -11,6 +11,9 @@ class QWidget;
 
 namespace Plankat {
 
+// The title of the module's information and error boxes.
+extern const char* const cModuleTitle; // "Планкат"
+
 void ShowErrorMessage(QWidget* aParent, const std::string& aMessage);
 void ShowInformationMessage(QWidget* aParent, const std::string& aMessage);
 // "Да"/"Нет" question; "Нет" is the default button. True for "Да".

@@ -279,7 +279,7 @@ TEST_F(PlankatAddon, AttributesAndOfferedMacros)
     for (int32_t command : {0, 9})
         EXPECT_EQ(proxy->ExecuteMacro(command, nullptr), S_OK);
     // Not connected to a host, nobody holds the administration right: the commands are refused.
-    for (int32_t command : {3, 4, 5, 6})
+    for (int32_t command : {3, 4, 5, 6, 7})
         EXPECT_EQ(proxy->ExecuteMacro(command, nullptr), E_FAIL) << command;
 }
 
