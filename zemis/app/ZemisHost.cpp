@@ -110,11 +110,13 @@ public:
             if (m.Modifier == aModifier) throw EZemisHostError("Модификатор уже зарегистрирован для стиля \"" + FId + "\"");
         auto at = std::find_if(list.begin(), list.end(), [&](auto& m) { return m.Order > anOrder; });
         list.insert(at, TRegisteredModifier{aContext, aSchema, anOrder, aModifier});
+        FState->Windows.Changed(THeadlessWindowState::weModifiers);
     }
     void UnregisterModifier(const ZPtr<IZemisStyleViewModifier>& aModifier) override
     {
         auto& list = FState->Modifiers[FId];
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& m) { return m.Modifier == aModifier; }), list.end());
+        FState->Windows.Changed(THeadlessWindowState::weModifiers);
     }
     int ModifierCount() override { return int(FState->Modifiers[FId].size()); }
     ZPtr<IZemisStyleViewModifier> Modifier(int i) override

@@ -43,7 +43,10 @@ struct THeadlessWindowState {
     std::vector<std::string> ModifierErrors;
 
     // What changed, told to the window that shows this state (a desktop window sets Listener).
-    enum TEvent { weRedraw, weSelection, weViewMoved, weTaskPanel, weWindowOpened, weObjectCreation };
+    // weModifiers: a style-view modifier was registered or unregistered; the listener is told
+    // before the call returns, so a window drawing with copies of the modifiers (OpenReader) lets
+    // go of them before their owner may go away.
+    enum TEvent { weRedraw, weSelection, weViewMoved, weTaskPanel, weWindowOpened, weObjectCreation, weModifiers };
     std::function<void(TEvent)> Listener;
     void Changed(TEvent anEvent)
     {

@@ -212,6 +212,9 @@ void TMainWindow::HostChanged(THeadlessWindowState::TEvent anEvent)
     case THeadlessWindowState::weViewMoved:
         FMap->ShowRect(FMap->ViewRect());
         break;
+    case THeadlessWindowState::weModifiers:
+        FMap->ModifiersChanged();
+        break;
     case THeadlessWindowState::weTaskPanel:
         SyncTaskPanels();
         break;

@@ -208,6 +208,20 @@ void TMapWidget::WaitForDrawing()
     }
 }
 
+void TMapWidget::ModifiersChanged()
+{
+    HoldDrawing();
+    if (FReader) {
+        try {
+            FReader->CopyDrawingState(*FHost);
+        } catch (const std::exception&) {
+            FReader.reset(); // opened again by the next drawing
+        }
+    }
+    Redraw();
+    ReleaseDrawing();
+}
+
 void TMapWidget::HoldDrawing()
 {
     if (FHolds++ == 0) StopDrawing();
@@ -396,6 +410,14 @@ void TMapWidget::Say(const QString& aText)
     if (Message) Message(aText);
 }
 
+QString TMapWidget::StyleTitle() const
+{
+    // Long classifier names are cut so the status bar shows the whole message.
+    const int most = 48;
+    QString name = QString::fromStdString(FCreation->StyleName.empty() ? FCreation->StyleId : FCreation->StyleName);
+    return name.size() > most ? name.left(most - 1) + "…" : name;
+}
+
 void TMapWidget::StartCreation(const std::string& aStyleId, int aFlags)
 {
     auto style = FHost->Application()->ActiveDb()->StyleFromID(aStyleId);
@@ -413,8 +435,7 @@ void TMapWidget::StartCreation(const std::string& aStyleId, int aFlags)
     FCreation = std::move(c);
     setFocus(Qt::OtherFocusReason);
     setCursor(Qt::PointingHandCursor);
-    Say(QString::fromStdString("Создание объекта в стиле «" + (FCreation->StyleName.empty() ? FCreation->StyleId : FCreation->StyleName) +
-                               "»: щелчками поставьте точки, Enter или двойной щелчок — готово, Esc — отмена"));
+    Say("Создание объекта в стиле «" + StyleTitle() + "»: щелчок — точка, Enter — готово, Esc — отмена");
     update();
 }
 
@@ -440,7 +461,7 @@ void TMapWidget::FinishCreation()
 {
     TCreation& c = *FCreation;
     if (int(c.Points.size()) < c.MinPoints) {
-        Say(QString::fromStdString("Объекту в стиле «" + c.StyleName + "» нужно точек не меньше: " + std::to_string(c.MinPoints)));
+        Say("Объекту в стиле «" + StyleTitle() + "» нужно точек не меньше: " + QString::number(c.MinPoints));
         return;
     }
     std::string id;

@@ -50,6 +50,9 @@ public:
     // modifiers are called by the drawing thread.
     void HoldDrawing();
     void ReleaseDrawing();
+    // The host's modifiers changed: the drawing under way stops (it may be using one that goes
+    // away), the drawing thread's copies are replaced, and the map is drawn again.
+    void ModifiersChanged();
 
     // Starts creating an object in the style: its layer, number of points (MinPoints, MaxPoints: 0
     // no limit) and shape (one point when MaxPoints is 1, a closed area when CreationClosing is 1,
@@ -99,6 +102,7 @@ private:
     void AddCreationPoint(QPointF aWorld);
     void FinishCreation();
     void Say(const QString& aText);
+    QString StyleTitle() const;
 
     std::shared_ptr<TZemisHost> FHost;
     std::shared_ptr<TZemisHost> FReader; // the drawing thread's host, over its own connection
