@@ -541,7 +541,12 @@ TEST_F(WindowTest, MapIsDrawnInAnotherThreadAndANewerViewCancelsTheDrawing)
     map->ReleaseDrawing();
     map->WaitForDrawing();
     EXPECT_EQ(modifier->Calls, 1 + 2 * count);
+
+    // Unregistered, the modifier is let go at once: its add-on may be unloaded next.
     StyleView()->UnregisterModifier(modifier);
+    std::weak_ptr<TGateModifier> held = modifier;
+    modifier.reset();
+    EXPECT_TRUE(held.expired());
 }
 
 TEST_F(WindowTest, MenusAndToolbarHoldTheMacrosOfTheRegisteredAddOn)
