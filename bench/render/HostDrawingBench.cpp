@@ -5,7 +5,8 @@
 // styles' views) and by a second host over the same file without modifiers, drawing the same
 // shapes. Best of three passes each, the cases taking turns; prints the modifiers' share.
 //
-//   bench_host_drawing [N] [folder]      (N: 100000 by default)
+//   bench_host_drawing [N] [folder] [with|without]
+//   (N: 100000 by default; naming one case draws only that one, for a profiler)
 #include "plankat/host/ZemisAPI.h"
 #include "zemis/addons/AddOnRunner.h"
 #include "zemis/app/ZemisHost.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
         if (std::string(argv[i]).rfind("--", 0) != 0) args.push_back(argv[i]);
     int n = args.size() > 0 ? std::max(1, std::atoi(args[0].c_str())) : 100000;
     std::filesystem::path dir = args.size() > 1 ? std::filesystem::path(args[1]) : std::filesystem::temp_directory_path() / "zemis-host-drawing-bench";
+    std::string only = args.size() > 2 ? args[2] : "";
     std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     std::string library = (bin.parent_path() / "lib" / "libplankat.so").string();
     std::filesystem::remove_all(dir);
@@ -166,6 +168,7 @@ int main(int argc, char** argv)
             Zemis::TRenderStats stats[2];
             for (int round = 0; round < 3; ++round)
                 for (int c = 0; c < 2; ++c) {
+                    if (only == (c ? "without" : "with")) continue;
                     double start = Now();
                     stats[c] = Zemis::TMapRenderer(c ? host : bare).Render(image, rects[v]);
                     best[c] = std::min(best[c], Now() - start);

@@ -107,6 +107,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog*>(w)) delete w;
         Window.reset();
+        Manager.Reset();
         SetVxErrorInfo(nullptr);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RenderTest::TearDown();
@@ -119,6 +120,22 @@ protected:
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         return Window->Map();
+    }
+    // The window open with the test add-on (a TFailingAddon the test holds) started through its
+    // class factory as the host starts add-ons, its macros in the menus. Null when it did not start.
+    TVxPtr<IVxAddOn> OpenWithTestAddOn()
+    {
+        TVxPtr<IVxClassFactory> factory;
+        TVxPtr<IVxAddOn> proxy;
+        TVxPtr<IVxMacroAttrsList> list;
+        Manager = Zemis::NewAddOnManager(Host, FPath);
+        if (VxGetClassObject(cFailingClsID, IID::IClassFactory, factory.OutVoid()) != S_OK ||
+            factory->CreateInstance(nullptr, IID::IVxAddOn, proxy.OutVoid()) != S_OK || proxy->Initialize(Manager.Get()) != S_OK)
+            return {};
+        Open(Manager.Get());
+        if (proxy->GetMacroList(list.Out()) != S_OK) return {};
+        Window->AddMacros(proxy.Get(), list.Get());
+        return proxy;
     }
     QImage Shot()
     {
@@ -152,6 +169,7 @@ protected:
         return r;
     }
 
+    TVxPtr<Zemis::TAddOnManager> Manager; // of OpenWithTestAddOn
     std::unique_ptr<Zemis::TMainWindow> Window;
 };
 
@@ -411,16 +429,9 @@ TEST_F(WindowTest, ObjectCreationFollowsTheStylesPointRulesAndTellsTheAddOns)
 {
     Fill(zRed);
     TFailingAddon addon;
-    TVxPtr<IVxClassFactory> factory;
-    ASSERT_EQ(VxGetClassObject(cFailingClsID, IID::IClassFactory, factory.OutVoid()), S_OK);
-    TVxPtr<IVxAddOn> proxy;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID::IVxAddOn, proxy.OutVoid()), S_OK);
-    auto manager = Zemis::NewAddOnManager(Host, FPath);
-    ASSERT_EQ(proxy->Initialize(manager.Get()), S_OK);
-    auto* map = Open(manager.Get());
-    TVxPtr<IVxMacroAttrsList> list;
-    ASSERT_EQ(proxy->GetMacroList(list.Out()), S_OK);
-    Window->AddMacros(proxy.Get(), list.Get());
+    TVxPtr<IVxAddOn> proxy = OpenWithTestAddOn();
+    ASSERT_TRUE(proxy);
+    auto* map = Window->Map();
     Window->Map()->ShowRect(Rect(0, 0, 100, 100));
     auto objects = Db()->MapObjects();
 
@@ -595,16 +606,8 @@ TEST_F(WindowTest, MenusAndToolbarHoldTheMacrosOfTheRegisteredAddOn)
 TEST_F(WindowTest, AFailedCommandShowsTheErrorDialogWithItsSource)
 {
     TFailingAddon addon;
-    TVxPtr<IVxClassFactory> factory;
-    ASSERT_EQ(VxGetClassObject(cFailingClsID, IID::IClassFactory, factory.OutVoid()), S_OK);
-    TVxPtr<IVxAddOn> proxy;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID::IVxAddOn, proxy.OutVoid()), S_OK);
-    auto manager = Zemis::NewAddOnManager(Host, FPath);
-    ASSERT_EQ(proxy->Initialize(manager.Get()), S_OK);
-    Open(manager.Get());
-    TVxPtr<IVxMacroAttrsList> list;
-    ASSERT_EQ(proxy->GetMacroList(list.Out()), S_OK);
-    Window->AddMacros(proxy.Get(), list.Get());
+    TVxPtr<IVxAddOn> proxy = OpenWithTestAddOn();
+    ASSERT_TRUE(proxy);
 
     QAction* fail = Window->findChild<QAction*>("Fail");
     ASSERT_NE(fail, nullptr);
