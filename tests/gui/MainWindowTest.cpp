@@ -502,7 +502,9 @@ TEST_F(WindowTest, ObjectCreationFollowsTheStylesPointRulesAndTellsTheAddOns)
         EXPECT_NEAR(y, c.Clicks[0].y(), pixel);
         EXPECT_EQ(addon.Notifies, std::vector<int32_t>{4});
         if (c.Closed) {
-            EXPECT_EQ(At(Shot(), 75, 25), cRed);
+            QPointF centre;
+            for (QPointF p : c.Clicks) centre += p / double(c.Clicks.size());
+            EXPECT_EQ(At(Shot(), centre.x(), centre.y()), cRed);
         }
     }
     int stored = 0;

@@ -428,7 +428,6 @@ void TMapWidget::StartCreation(const std::string& aStyleId, int aFlags)
     c.Flags = aFlags;
     c.MinPoints = std::max(style->MinPoints(), 1);
     c.MaxPoints = std::max(style->MaxPoints(), 0);
-    if (c.MaxPoints > 0 && c.MaxPoints < c.MinPoints) c.MaxPoints = c.MinPoints;
     c.Point = c.MaxPoints == 1;
     c.Closed = !c.Point && style->CreationClosing() == 1;
     c.RubberBand = !c.Point && style->CreationStart() == 1;

@@ -55,7 +55,7 @@ public:
     void ModifiersChanged();
 
     // Starts creating an object in the style: its layer, number of points (MinPoints, MaxPoints: 0
-    // no limit) and shape (one point when MaxPoints is 1, a closed area when CreationClosing is 1,
+    // no limit; the database keeps MaxPoints at least MinPoints) and shape (one point when MaxPoints is 1, a closed area when CreationClosing is 1,
     // a line otherwise; CreationStart 1 shows the edge to the cursor) come from the stored style.
     // aFlags are kept for the host's callers; one shape is created. Throws EZemisHostError for a
     // style that does not exist.
