@@ -174,7 +174,13 @@ int main(int argc, char** argv)
                     best[c] = std::min(best[c], Now() - start);
                     if (round == 0 && c == 1 && v == 0) image.save(QString::fromStdString((dir / "full.png").string()));
                 }
-            std::printf("%-12s %7lld objects %7lld shapes   without modifiers %7.3f s   with %7.3f s   modifiers +%.1f %%\n",
+            if (!only.empty()) {
+                int c = only == "with" ? 1 : 0;
+                std::printf("%-12s %7lld objects %7lld shapes   %s modifiers %7.3f s\n", views[v], (long long)stats[c].Objects,
+                            (long long)stats[c].Shapes, only.c_str(), best[c]);
+                continue;
+            }
+            std::printf("%-12s %7lld objects %7lld shapes   without modifiers %7.3f s   with %7.3f s   modifiers %+.1f %%\n",
                         views[v], (long long)stats[1].Objects, (long long)stats[1].Shapes, best[0], best[1],
                         100 * (best[1] / best[0] - 1));
         }
