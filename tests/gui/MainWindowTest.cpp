@@ -555,6 +555,18 @@ TEST_F(WindowTest, MapIsDrawnInAnotherThreadAndANewerViewCancelsTheDrawing)
     map->WaitForDrawing();
     EXPECT_EQ(modifier->Calls, 1 + 2 * count);
 
+    // A modifier's errors are kept in the host's window state, as the drawing goes on.
+    class TFailing : public IZemisStyleViewModifier {
+        void Modify(const ZPtr<IZeContextCard>&, const ZPtr<IZemisShapeView>&) override { throw Exception("сбой модификатора"); }
+    };
+    auto failing = std::make_shared<TFailing>();
+    StyleView()->RegisterModifier(card, "", 2, failing);
+    map->WaitForDrawing();
+    auto& errors = Host->WindowState().ModifierErrors;
+    EXPECT_EQ(errors.size(), size_t(count));
+    EXPECT_EQ(errors.back(), "сбой модификатора");
+    StyleView()->UnregisterModifier(failing);
+
     // Unregistered, the modifier is let go at once: its add-on may be unloaded next.
     StyleView()->UnregisterModifier(modifier);
     std::weak_ptr<TGateModifier> held = modifier;

@@ -182,6 +182,13 @@ void TMapWidget::FinishDrawing()
     }
     auto drawing = std::move(FDrawing);
     FDrawing = nullptr;
+    if (FReader) {
+        // Errors of modifiers are kept where the host keeps them.
+        auto& errors = FReader->WindowState().ModifierErrors;
+        auto& kept = FHost->WindowState().ModifierErrors;
+        kept.insert(kept.end(), errors.begin(), errors.end());
+        errors.clear();
+    }
     if (drawing && !drawing->Cancelled) {
         FCache = std::move(drawing->Image);
         FCacheX1 = drawing->X1, FCacheY2 = drawing->Y2, FCacheScale = drawing->Scale;
