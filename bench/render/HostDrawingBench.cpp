@@ -7,6 +7,7 @@
 //
 //   bench_host_drawing [N] [folder] [with|without]
 //   (N: 100000 by default; naming one case draws only that one, for a profiler)
+#include "BenchArgs.h"
 #include "plankat/host/ZemisAPI.h"
 #include "zemis/addons/AddOnRunner.h"
 #include "zemis/app/ZemisHost.h"
@@ -32,9 +33,9 @@
 
 using namespace Plankat;
 
-namespace {
+using ZemisBench::Now;
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+namespace {
 
 struct TTarget {
     std::string Layer, Style, Table;
@@ -119,12 +120,10 @@ int Run(const std::string& aCommand)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--", 0) != 0) args.push_back(argv[i]);
-    int n = args.size() > 0 ? std::max(1, std::atoi(args[0].c_str())) : 100000;
-    std::filesystem::path dir = args.size() > 1 ? std::filesystem::path(args[1]) : std::filesystem::temp_directory_path() / "zemis-host-drawing-bench";
-    std::string only = args.size() > 2 ? args[2] : "";
+    ZemisBench::TBenchArgs args(argc, argv, "zemis-host-drawing-bench");
+    int n = args.Count;
+    std::filesystem::path dir = args.Folder;
+    std::string only = args.More.empty() ? "" : args.More[0];
     std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     std::string library = (bin.parent_path() / "lib" / "libplankat.so").string();
     std::filesystem::remove_all(dir);
