@@ -3,6 +3,7 @@
 // the style's view that reads one semantic value per shape (the best of three runs each, the two cases taking turns).
 //
 //   bench_render [N] [folder]
+#include "BenchArgs.h"
 #include "plankat/host/ZemisAPI.h"
 #include "zemis/app/ZemisHost.h"
 #include "zemis/render/MapRenderer.h"
@@ -19,9 +20,9 @@
 
 using namespace Plankat;
 
-namespace {
+using ZemisBench::Now;
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+namespace {
 
 // Reads the object's status the way a status-drawing add-on does, and touches the painters.
 class TStatusModifier : public IZemisStyleViewModifier {
@@ -48,12 +49,9 @@ void Ring(ZPtr<IZemisContourPart> aPart, double cx, double cy, double r)
 
 int main(int argc, char** argv)
 {
-    // Options meant for other benchmarks ("--benchmark_filter=...") are passed over.
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--", 0) != 0) args.push_back(argv[i]);
-    int n = args.size() > 0 ? std::max(1, std::atoi(args[0].c_str())) : 100000;
-    std::filesystem::path dir = args.size() > 1 ? std::filesystem::path(args[1]) : std::filesystem::temp_directory_path() / "zemis-render-bench";
+    ZemisBench::TBenchArgs args(argc, argv, "zemis-render-bench");
+    int n = args.Count;
+    std::filesystem::path dir = args.Folder;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::filesystem::remove_all(dir);

@@ -1,6 +1,7 @@
 // The desktop window offscreen: what the map shows and how it moves, the legend's check boxes, a
 // click selecting, the host's window calls shown, and the real add-on's macros in menu and toolbar.
 #include "render/RenderFixture.h"
+#include "ui/UiFixture.h"
 
 #include "plankat/addon/VxAddonFactory.h"
 #include "plankat/addon/VxCustomAddon.h"
@@ -24,18 +25,23 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace ZemisRenderTest {
 namespace {
 
 const TGUID cFailingClsID = {0x5A5A5A5A, 0x1234, 0x4321, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
 
-// An add-on with one command, which fails.
+// An add-on with one command, which fails; it keeps the notifications it gets.
 class TFailingAddon : public TVxCustomAddon {
 public:
     TFailingAddon() : TVxCustomAddon(cFailingClsID, "Сбойное", "Сбойное расширение", 0, 260) {}
@@ -48,6 +54,40 @@ public:
         aList->Add(-1, &m);
     }
     void ExecuteMacro(int32_t, const std::string&) override { throw EPlankatAddonException("команда не выполнена"); }
+    void Notify(int32_t aCode, IVxParamsList*) override { Notifies.push_back(aCode); }
+    std::vector<int32_t> Notifies;
+};
+
+// Counts the shapes it is handed and the threads it runs in; the first call waits for Open().
+class TGateModifier : public IZemisStyleViewModifier {
+public:
+    void Modify(const ZPtr<IZeContextCard>&, const ZPtr<IZemisShapeView>&) override
+    {
+        std::unique_lock lock(FMutex);
+        ++Calls;
+        Threads.insert(std::this_thread::get_id());
+        FEntered = true;
+        FChanged.notify_all();
+        FChanged.wait(lock, [this] { return FOpen; });
+    }
+    bool Entered()
+    {
+        std::lock_guard lock(FMutex);
+        return FEntered;
+    }
+    void Open()
+    {
+        std::lock_guard lock(FMutex);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    int Calls = 0;
+    std::set<std::thread::id> Threads;
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FEntered = false, FOpen = false;
 };
 
 class WindowTest : public RenderTest {
@@ -67,6 +107,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog*>(w)) delete w;
         Window.reset();
+        Manager.Reset();
         SetVxErrorInfo(nullptr);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RenderTest::TearDown();
@@ -80,7 +121,27 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         return Window->Map();
     }
-    QImage Shot() { return Window->Map()->grab().toImage(); }
+    // The window open with the test add-on (a TFailingAddon the test holds) started through its
+    // class factory as the host starts add-ons, its macros in the menus. Null when it did not start.
+    TVxPtr<IVxAddOn> OpenWithTestAddOn()
+    {
+        TVxPtr<IVxClassFactory> factory;
+        TVxPtr<IVxAddOn> proxy;
+        TVxPtr<IVxMacroAttrsList> list;
+        Manager = Zemis::NewAddOnManager(Host, FPath);
+        if (VxGetClassObject(cFailingClsID, IID::IClassFactory, factory.OutVoid()) != S_OK ||
+            factory->CreateInstance(nullptr, IID::IVxAddOn, proxy.OutVoid()) != S_OK || proxy->Initialize(Manager.Get()) != S_OK)
+            return {};
+        Open(Manager.Get());
+        if (proxy->GetMacroList(list.Out()) != S_OK) return {};
+        Window->AddMacros(proxy.Get(), list.Get());
+        return proxy;
+    }
+    QImage Shot()
+    {
+        Window->Map()->WaitForDrawing();
+        return Window->Map()->grab().toImage();
+    }
     // The map widget's pixel showing a world point.
     QPoint Pixel(double x, double y)
     {
@@ -108,6 +169,7 @@ protected:
         return r;
     }
 
+    TVxPtr<Zemis::TAddOnManager> Manager; // of OpenWithTestAddOn
     std::unique_ptr<Zemis::TMainWindow> Window;
 };
 
@@ -280,16 +342,6 @@ TEST_F(WindowTest, HostWindowCallsShowInTheWindow)
     EXPECT_EQ(x1, view.X1);
     EXPECT_EQ(y2, view.Y2);
 
-    // A task panel becomes a dock with its caption; hiding it hides the dock.
-    auto panel = mainWindow->CreateTaskPanel("PlankatPanel", "Классификатор");
-    QDockWidget* dock = nullptr;
-    for (auto* d : Window->findChildren<QDockWidget*>())
-        if (d->windowTitle() == "Классификатор") dock = d;
-    ASSERT_NE(dock, nullptr);
-    EXPECT_TRUE(dock->isVisible());
-    panel->SetVisible(false);
-    EXPECT_FALSE(dock->isVisible());
-
     // Object creation in a style is announced with the style's name.
     auto style = Db()->StyleFromID(Style);
     style->SetName("Здание");
@@ -317,6 +369,209 @@ TEST_F(WindowTest, HostWindowCallsShowInTheWindow)
     auto errors = Shown<QMessageBox>();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0]->text().contains("NO-SUCH-ID")) << errors[0]->text().toStdString();
+}
+
+TEST_F(WindowTest, TaskPanelIsADockWhoseContentWidgetTakesTheAddOnsForm)
+{
+    Fill(zRed);
+    AddSquare(0, 0, 100);
+    auto mainWindow = App()->MainWindow();
+    EXPECT_EQ(mainWindow->Handle(), 0) << "no window shows the host yet";
+    Open();
+    EXPECT_EQ(mainWindow->Handle(), reinterpret_cast<intptr_t>(static_cast<QWidget*>(Window.get())));
+
+    // The handle is there when CreateTaskPanel returns: a widget with a layout without margins in
+    // a shown dock with the caption.
+    auto panel = mainWindow->CreateTaskPanel("PlankatPanel", "Классификатор");
+    auto* content = reinterpret_cast<QWidget*>(panel->WindowHandle());
+    ASSERT_NE(content, nullptr);
+    auto* dock = qobject_cast<QDockWidget*>(content->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->widget(), content);
+    EXPECT_EQ(dock->windowTitle(), "Классификатор");
+    auto* layout = qobject_cast<QVBoxLayout*>(content->layout());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->contentsMargins(), QMargins());
+
+    // The add-on's form, added as it does, is shown in the dock.
+    auto* form = new QTreeWidget(content);
+    form->setHeaderLabel("Классы");
+    new QTreeWidgetItem(form, {"Здания и сооружения"});
+    layout->addWidget(form);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_GT(form->width(), 200);
+    Window->Map()->WaitForDrawing();
+    PlankatUiTest::SaveScreenshot(*Window, "zemis-window-task-panel");
+
+    // The same name again: the same dock, the new caption.
+    EXPECT_EQ(mainWindow->CreateTaskPanel("PlankatPanel", "Классификатор ОКН")->WindowHandle(), panel->WindowHandle());
+    EXPECT_EQ(dock->windowTitle(), "Классификатор ОКН");
+
+    // Visible follows the dock both ways: the add-on hiding it, the user closing it.
+    panel->SetVisible(false);
+    EXPECT_FALSE(dock->isVisible());
+    panel->SetVisible(true);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    dock->close();
+    EXPECT_FALSE(panel->Visible());
+    dock->toggleViewAction()->trigger();
+    EXPECT_TRUE(panel->Visible());
+
+    // Without the window the host has no widgets to hand out.
+    Window.reset();
+    EXPECT_EQ(panel->WindowHandle(), 0);
+    EXPECT_EQ(mainWindow->Handle(), 0);
+}
+
+TEST_F(WindowTest, ObjectCreationFollowsTheStylesPointRulesAndTellsTheAddOns)
+{
+    Fill(zRed);
+    TFailingAddon addon;
+    TVxPtr<IVxAddOn> proxy = OpenWithTestAddOn();
+    ASSERT_TRUE(proxy);
+    auto* map = Window->Map();
+    Window->Map()->ShowRect(Rect(0, 0, 100, 100));
+    auto objects = Db()->MapObjects();
+
+    enum TEnd { eAuto, eEnter, eDoubleClick, eEscape };
+    struct TCase {
+        const char* Name;
+        int MinPoints, MaxPoints, Start, Closing;
+        std::vector<QPointF> Clicks;
+        TEnd End;
+        int Vertices; // of the object made; 0: none made
+        bool Closed;
+    };
+    const std::vector<TCase> cases = {
+        {"point: the first click makes it", 1, 1, 0, 0, {{50, 50}}, eAuto, 1, false},
+        {"line ended by a double click", 2, 0, 1, 0, {{10, 10}, {30, 10}, {30, 40}}, eDoubleClick, 3, false},
+        {"line of at most two points", 2, 2, 1, 0, {{10, 60}, {40, 60}}, eAuto, 2, false},
+        {"area closed by Enter", 3, 0, 1, 1, {{60, 10}, {90, 10}, {90, 40}, {60, 40}}, eEnter, 4, true},
+        {"Esc leaves nothing", 3, 0, 1, 1, {{60, 60}, {90, 60}}, eEscape, 0, false},
+        {"too few points: Enter is refused, Esc ends", 3, 0, 1, 1, {{60, 60}, {90, 60}}, eEnter, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto style = Db()->StyleFromID(Style);
+        style->SetMinPoints(c.MinPoints);
+        style->SetMaxPoints(c.MaxPoints);
+        style->SetCreationStart(c.Start);
+        style->SetCreationClosing(c.Closing);
+        style->Update();
+        App()->Selection()->DeselectAll();
+        addon.Notifies.clear();
+        App()->MainWindow()->MapWindow()->StartObjectCreation(Style, 1);
+        ASSERT_TRUE(map->Creating());
+        for (size_t i = 0; i < c.Clicks.size(); ++i) {
+            QPoint at = Pixel(c.Clicks[i].x(), c.Clicks[i].y());
+            if (c.End == eDoubleClick && i + 1 == c.Clicks.size())
+                QTest::mouseDClick(map, Qt::LeftButton, {}, at);
+            else
+                QTest::mouseClick(map, Qt::LeftButton, {}, at);
+        }
+        if (c.End == eEnter || c.End == eEscape) QTest::keyClick(map, c.End == eEnter ? Qt::Key_Return : Qt::Key_Escape);
+        if (c.Vertices == 0) {
+            if (c.End == eEnter) {
+                EXPECT_TRUE(map->Creating());
+                EXPECT_TRUE(Window->statusBar()->currentMessage().contains("не меньше: 3")) << Window->statusBar()->currentMessage().toStdString();
+                EXPECT_EQ(map->CreationPoints().size(), c.Clicks.size());
+                QTest::keyClick(map, Qt::Key_Escape);
+            }
+            EXPECT_FALSE(map->Creating());
+            EXPECT_EQ(App()->Selection()->Count(), 0);
+            EXPECT_TRUE(addon.Notifies.empty());
+            continue;
+        }
+        EXPECT_FALSE(map->Creating());
+        // Stored, selected, drawn, and the add-ons told.
+        ASSERT_EQ(App()->Selection()->Count(), 1);
+        std::string id = App()->Selection()->IDs(0);
+        auto object = objects->GetObject(id);
+        EXPECT_FALSE(object->Modified());
+        ASSERT_EQ(object->Shapes()->Count(), 1);
+        EXPECT_EQ(object->Shapes()->Item(0)->StyleID(), Style);
+        auto part = object->Shapes()->Item(0)->Contour()->Item(0);
+        ASSERT_EQ(part->VertexCount(), c.Vertices);
+        EXPECT_EQ(part->Closed(), c.Closed);
+        double x, y, convexity;
+        part->GetVertex(0, x, y, convexity);
+        double pixel = 1 / map->Scale();
+        EXPECT_NEAR(x, c.Clicks[0].x(), pixel);
+        EXPECT_NEAR(y, c.Clicks[0].y(), pixel);
+        EXPECT_EQ(addon.Notifies, std::vector<int32_t>{4});
+        if (c.Closed) {
+            QPointF centre;
+            for (QPointF p : c.Clicks) centre += p / double(c.Clicks.size());
+            EXPECT_EQ(At(Shot(), centre.x(), centre.y()), cRed);
+        }
+    }
+    int stored = 0;
+    for (auto q = objects->QueryByLayers({Layer}); !q->Eof(); q->MoveNext()) ++stored;
+    EXPECT_EQ(stored, 4);
+
+    // Creation mode on the screen: the points placed and the edge to the cursor.
+    App()->MainWindow()->MapWindow()->StartObjectCreation(Style, 1);
+    for (QPointF p : {QPointF(20, 70), QPointF(45, 90), QPointF(45, 70)}) QTest::mouseClick(map, Qt::LeftButton, {}, Pixel(p.x(), p.y()));
+    QTest::mouseMove(map, Pixel(25, 85));
+    Window->Map()->WaitForDrawing();
+    PlankatUiTest::SaveScreenshot(*Window, "zemis-window-creating");
+    QTest::keyClick(map, Qt::Key_Escape);
+    EXPECT_EQ(proxy->Uninitialize(), S_OK);
+}
+
+TEST_F(WindowTest, MapIsDrawnInAnotherThreadAndANewerViewCancelsTheDrawing)
+{
+    Fill(zRed);
+    const int count = 30;
+    for (int i = 0; i < count; ++i) AddSquare((i % 6) * 20, (i / 6) * 20, 10);
+    auto modifier = std::make_shared<TGateModifier>();
+    auto card = std::dynamic_pointer_cast<IZeContextCard>(App()->CreateObject(zocContextCard, {}));
+    StyleView()->RegisterModifier(card, "", 1, modifier);
+    auto* map = Open();
+    for (int i = 0; i < 500 && !modifier->Entered(); ++i) QTest::qWait(20);
+    ASSERT_TRUE(modifier->Entered());
+    // The drawing waits in the modifier; the window goes on: it paints and its view moves.
+    EXPECT_FALSE(modifier->Threads.count(std::this_thread::get_id()));
+    map->grab();
+    auto before = map->ViewRect();
+    QPoint centre(map->width() / 2, map->height() / 2);
+    QWheelEvent wheel(centre, map->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(map, &wheel);
+    EXPECT_GT(map->ViewRect().X2 - map->ViewRect().X1, before.X2 - before.X1);
+    // The outdated drawing stops after its first shape; the new one draws every object.
+    modifier->Open();
+    map->WaitForDrawing();
+    EXPECT_EQ(modifier->Calls, 1 + count);
+    EXPECT_EQ(At(Shot(), 5, 5), cRed);
+
+    // While drawing is held (an add-on runs) nothing is drawn; it is drawn after the release.
+    map->HoldDrawing();
+    map->Redraw();
+    map->WaitForDrawing();
+    EXPECT_EQ(modifier->Calls, 1 + count);
+    map->ReleaseDrawing();
+    map->WaitForDrawing();
+    EXPECT_EQ(modifier->Calls, 1 + 2 * count);
+
+    // A modifier's errors are kept in the host's window state, as the drawing goes on.
+    class TFailing : public IZemisStyleViewModifier {
+        void Modify(const ZPtr<IZeContextCard>&, const ZPtr<IZemisShapeView>&) override { throw Exception("сбой модификатора"); }
+    };
+    auto failing = std::make_shared<TFailing>();
+    StyleView()->RegisterModifier(card, "", 2, failing);
+    map->WaitForDrawing();
+    auto& errors = Host->WindowState().ModifierErrors;
+    EXPECT_EQ(errors.size(), size_t(count));
+    EXPECT_EQ(errors.back(), "сбой модификатора");
+    StyleView()->UnregisterModifier(failing);
+
+    // Unregistered, the modifier is let go at once: its add-on may be unloaded next.
+    StyleView()->UnregisterModifier(modifier);
+    std::weak_ptr<TGateModifier> held = modifier;
+    modifier.reset();
+    EXPECT_TRUE(held.expired());
 }
 
 TEST_F(WindowTest, MenusAndToolbarHoldTheMacrosOfTheRegisteredAddOn)
@@ -365,16 +620,8 @@ TEST_F(WindowTest, MenusAndToolbarHoldTheMacrosOfTheRegisteredAddOn)
 TEST_F(WindowTest, AFailedCommandShowsTheErrorDialogWithItsSource)
 {
     TFailingAddon addon;
-    TVxPtr<IVxClassFactory> factory;
-    ASSERT_EQ(VxGetClassObject(cFailingClsID, IID::IClassFactory, factory.OutVoid()), S_OK);
-    TVxPtr<IVxAddOn> proxy;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID::IVxAddOn, proxy.OutVoid()), S_OK);
-    auto manager = Zemis::NewAddOnManager(Host, FPath);
-    ASSERT_EQ(proxy->Initialize(manager.Get()), S_OK);
-    Open(manager.Get());
-    TVxPtr<IVxMacroAttrsList> list;
-    ASSERT_EQ(proxy->GetMacroList(list.Out()), S_OK);
-    Window->AddMacros(proxy.Get(), list.Get());
+    TVxPtr<IVxAddOn> proxy = OpenWithTestAddOn();
+    ASSERT_TRUE(proxy);
 
     QAction* fail = Window->findChild<QAction*>("Fail");
     ASSERT_NE(fail, nullptr);

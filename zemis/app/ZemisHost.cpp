@@ -110,11 +110,13 @@ public:
             if (m.Modifier == aModifier) throw EZemisHostError("Модификатор уже зарегистрирован для стиля \"" + FId + "\"");
         auto at = std::find_if(list.begin(), list.end(), [&](auto& m) { return m.Order > anOrder; });
         list.insert(at, TRegisteredModifier{aContext, aSchema, anOrder, aModifier});
+        FState->Windows.Changed(THeadlessWindowState::weModifiers);
     }
     void UnregisterModifier(const ZPtr<IZemisStyleViewModifier>& aModifier) override
     {
         auto& list = FState->Modifiers[FId];
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& m) { return m.Modifier == aModifier; }), list.end());
+        FState->Windows.Changed(THeadlessWindowState::weModifiers);
     }
     int ModifierCount() override { return int(FState->Modifiers[FId].size()); }
     ZPtr<IZemisStyleViewModifier> Modifier(int i) override
@@ -357,7 +359,7 @@ public:
     }
     std::string Name() override { return FPanel->Name; }
     std::string Caption() override { return FPanel->Caption; }
-    intptr_t WindowHandle() override { return 0; }
+    intptr_t WindowHandle() override { return FPanel->Window; }
     bool Visible() override { return FPanel->Visible; }
     void SetVisible(bool v) override
     {
@@ -373,7 +375,7 @@ private:
 class TMainWindowImpl : public IZemisMainWindow {
 public:
     explicit TMainWindowImpl(TStatePtr aState) : FState(std::move(aState)) {}
-    intptr_t Handle() override { return 0; }
+    intptr_t Handle() override { return FState->Windows.MainWindow; }
     ZPtr<IZemisMapWindow> MapWindow() override { return std::make_shared<TMapWindowImpl>(FState); }
     ZPtr<IZemisTaskPanel> CreateTaskPanel(const std::string& aName, const std::string& aCaption) override
     {
@@ -467,6 +469,21 @@ int64_t TZemisHost::StoredObjectCount(const std::string& aLayerId) const
 }
 
 THeadlessWindowState& TZemisHost::WindowState() { return FState->Windows; }
+
+std::shared_ptr<TZemisHost> TZemisHost::OpenReader() const
+{
+    auto reader = Open(DatabasePath(), TOpenMode::ReadOnly);
+    reader->FState->ExePath = FState->ExePath;
+    return reader;
+}
+
+void TZemisHost::CopyDrawingState(const TZemisHost& aHost)
+{
+    FState->Modifiers = aHost.FState->Modifiers;
+    FState->ProjectOpen = aHost.FState->ProjectOpen;
+    FState->Db->SchemaChanged();
+    FState->Db->Objects().DropCache();
+}
 
 void TZemisHost::SetExePath(const std::string& aPath)
 {

@@ -22,7 +22,12 @@ struct THeadlessWindowState {
     struct TTaskPanel {
         std::string Name, Caption;
         bool Visible = true;
+        // The address of the QWidget holding the panel's content, set by a desktop window while it
+        // shows the panel; 0 in a host without windows.
+        intptr_t Window = 0;
     };
+    // The address of the desktop main window's QWidget while one shows this state; 0 otherwise.
+    intptr_t MainWindow = 0;
     std::vector<std::shared_ptr<TTaskPanel>> TaskPanels;
     struct TWindowRequest {
         std::string Name;
@@ -38,7 +43,10 @@ struct THeadlessWindowState {
     std::vector<std::string> ModifierErrors;
 
     // What changed, told to the window that shows this state (a desktop window sets Listener).
-    enum TEvent { weRedraw, weSelection, weViewMoved, weTaskPanel, weWindowOpened, weObjectCreation };
+    // weModifiers: a style-view modifier was registered or unregistered; the listener is told
+    // before the call returns, so a window drawing with copies of the modifiers (OpenReader) lets
+    // go of them before their owner may go away.
+    enum TEvent { weRedraw, weSelection, weViewMoved, weTaskPanel, weWindowOpened, weObjectCreation, weModifiers };
     std::function<void(TEvent)> Listener;
     void Changed(TEvent anEvent)
     {
@@ -76,6 +84,14 @@ public:
     int64_t StoredObjectCount(const std::string& aLayerId) const;
 
     THeadlessWindowState& WindowState();
+    // A second host over the same database file with its own read-only connection, for drawing in
+    // another thread (a connection is used by one thread at a time). It has no modifiers until
+    // CopyDrawingState.
+    std::shared_ptr<TZemisHost> OpenReader() const;
+    // Takes the drawing state of aHost: the modifiers registered on style views and whether the
+    // project is open; forgets the structures read before, so metadata changed since is read anew.
+    // Neither host may be in use by another thread meanwhile.
+    void CopyDrawingState(const TZemisHost& aHost);
     // The host program's folder (default: the folder of the running executable).
     void SetExePath(const std::string& aPath);
     // Opens the first project of the database (the default) or closes it.

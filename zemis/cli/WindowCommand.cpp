@@ -5,6 +5,7 @@
 #include "zemis/app/ZemisHost.h"
 #include "zemis/cli/AddOnHost.h"
 #include "zemis/gui/MainWindow.h"
+#include "zemis/gui/MapWidget.h"
 
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
@@ -68,6 +69,7 @@ int RunWindowCommand(const std::vector<std::string>& anArgs)
             return;
         }
         QApplication::processEvents();
+        window.Map()->WaitForDrawing();
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@ namespace {
 
 const double cMetresPerPixel = 0.0254 / 96; // a screen pixel at 96 dots per inch
 const char cErrorSource[] = "Zemis";
+const int32_t cObjectsChanged = 4; // the notification telling add-ons that map objects changed
 
 QString Q(const std::string& aText) { return QString::fromStdString(aText); }
 
@@ -67,8 +69,10 @@ TMainWindow::TMainWindow(std::shared_ptr<TZemisHost> aHost, TAddOnManager* aMana
         FCoordinates->setText(Q("X: " + FormatFixed(x, 2) + "   Y: " + FormatFixed(y, 2)));
     };
     FMap->ViewChanged = [this]() { ShowScale(); };
+    FMap->Message = [this](const QString& aText) { statusBar()->showMessage(aText, 15000); };
+    FMap->ObjectCreated = [this](const std::string&) { NotifyAddOns(cObjectsChanged); };
 
-    QMenu* view = menuBar()->addMenu("Вид");
+    QMenu* view = FViewMenu = menuBar()->addMenu("Вид");
     QAction* all = view->addAction("Показать всё");
     all->setToolTip("Показать все объекты базы данных");
     connect(all, &QAction::triggered, this, [this]() { FMap->ShowAll(); });
@@ -97,13 +101,17 @@ TMainWindow::TMainWindow(std::shared_ptr<TZemisHost> aHost, TAddOnManager* aMana
             },
             [this](const std::string& aText) { QMessageBox::information(this, "Сообщение", Q(aText)); });
     FHost->WindowState().Listener = [this](THeadlessWindowState::TEvent anEvent) { HostChanged(anEvent); };
+    FHost->WindowState().MainWindow = reinterpret_cast<intptr_t>(static_cast<QWidget*>(this));
     SyncTaskPanels();
     resize(1200, 800);
 }
 
 TMainWindow::~TMainWindow()
 {
-    FHost->WindowState().Listener = nullptr;
+    auto& w = FHost->WindowState();
+    w.Listener = nullptr;
+    w.MainWindow = 0;
+    for (auto& panel : w.TaskPanels) panel->Window = 0;
     if (FManager) FManager->SetDialogs(nullptr, nullptr);
 }
 
@@ -117,6 +125,7 @@ void TMainWindow::AddMacros(IVxAddOn* anAddOn, IVxMacroAttrsList* aMacros)
         QStringList path = Q(m.MenuPath.Get()).split('\\', Qt::SkipEmptyParts);
         QString caption = path.isEmpty() ? Q(m.Name.Get()) : path.takeLast();
         QMenu* menu = path.isEmpty() ? nullptr : MenuAt(menuBar(), path);
+        if (std::find(FAddOns.begin(), FAddOns.end(), anAddOn) == FAddOns.end()) FAddOns.push_back(anAddOn);
         if (m.Command == 0 || caption == "-") {
             if (menu) menu->addSeparator();
             continue;
@@ -144,11 +153,13 @@ void TMainWindow::RunMacro(IVxAddOn* anAddOn, int32_t aCommand)
     size_t before = FManager ? FManager->ReportedErrors().size() : 0;
     HRESULT result = E_FAIL;
     std::string failure;
+    FMap->HoldDrawing();
     try {
         result = anAddOn->ExecuteMacro(aCommand, nullptr);
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    FMap->ReleaseDrawing();
     std::string text, source;
     if (FManager) {
         auto& errors = FManager->ReportedErrors();
@@ -164,6 +175,19 @@ void TMainWindow::RunMacro(IVxAddOn* anAddOn, int32_t aCommand)
     if (text.empty() && !failure.empty()) text = failure;
     if (text.empty() && Failed(result)) text = "Команда " + std::to_string(aCommand) + ": " + HResultText(result);
     if (!text.empty()) ShowError(text, source.empty() ? cErrorSource : source);
+}
+
+void TMainWindow::NotifyAddOns(int32_t aCode)
+{
+    FMap->HoldDrawing();
+    for (IVxAddOn* addOn : FAddOns) {
+        try {
+            addOn->Notify(aCode, nullptr);
+        } catch (const std::exception&) {
+            // A notification asks nothing back; an add-on failing it changes nothing here.
+        }
+    }
+    FMap->ReleaseDrawing();
 }
 
 void TMainWindow::ShowError(const std::string& aText, const std::string& aSource)
@@ -188,21 +212,22 @@ void TMainWindow::HostChanged(THeadlessWindowState::TEvent anEvent)
     case THeadlessWindowState::weViewMoved:
         FMap->ShowRect(FMap->ViewRect());
         break;
+    case THeadlessWindowState::weModifiers:
+        FMap->ModifiersChanged();
+        break;
     case THeadlessWindowState::weTaskPanel:
         SyncTaskPanels();
         break;
     case THeadlessWindowState::weWindowOpened:
         OpenLastWindow();
         break;
-    case THeadlessWindowState::weObjectCreation: {
-        std::string style = w.ObjectCreations.back().StyleId;
+    case THeadlessWindowState::weObjectCreation:
         try {
-            style = FHost->Application()->ActiveDb()->StyleFromID(style)->Name();
-        } catch (const std::exception&) {
+            FMap->StartCreation(w.ObjectCreations.back().StyleId, w.ObjectCreations.back().Flags);
+        } catch (const std::exception& e) {
+            ShowError(e.what(), cErrorSource);
         }
-        statusBar()->showMessage(Q("Создание объекта в стиле «" + style + "»"), 5000);
         break;
-    }
     }
 }
 
@@ -295,9 +320,21 @@ void TMainWindow::SyncTaskPanels()
         if (!dock) {
             dock = new QDockWidget(this);
             dock->setObjectName(name);
-            dock->setWidget(new QWidget(dock));
+            // The add-on puts its form into this widget's layout.
+            auto* content = new QWidget(dock);
+            auto* layout = new QVBoxLayout(content);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            dock->setWidget(content);
             dock->setMinimumWidth(240);
             addDockWidget(Qt::RightDockWidgetArea, dock);
+            FViewMenu->addAction(dock->toggleViewAction());
+            panel->Window = reinterpret_cast<intptr_t>(content);
+            // The user closing the dock or opening it from the menu; a hidden tab does not count.
+            std::weak_ptr<THeadlessWindowState::TTaskPanel> weak = panel;
+            connect(dock->toggleViewAction(), &QAction::toggled, this, [weak](bool aShown) {
+                if (auto p = weak.lock()) p->Visible = aShown;
+            });
         }
         dock->setWindowTitle(Q(panel->Caption));
         dock->setVisible(panel->Visible);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -31,7 +32,7 @@ public:
     ~TMainWindow() override;
 
     // Adds the macros of a running add-on to the menus and toolbars; a click runs ExecuteMacro.
-    // The add-on must outlive this window.
+    // The add-on must outlive this window; it is notified (code 4) of objects created on the map.
     void AddMacros(Plankat::IVxAddOn* anAddOn, Plankat::IVxMacroAttrsList* aMacros);
     // The host's error dialog (not modal).
     void ShowError(const std::string& aText, const std::string& aSource);
@@ -41,6 +42,8 @@ public:
 
 private:
     void RunMacro(Plankat::IVxAddOn* anAddOn, int32_t aCommand);
+    // Tells every add-on whose macros the window shows (drawing held meanwhile).
+    void NotifyAddOns(int32_t aCode);
     void HostChanged(THeadlessWindowState::TEvent anEvent);
     // Rebuilds the legend when the project's maps, layers or styles changed; sets its check boxes.
     void UpdateLegend();
@@ -53,6 +56,8 @@ private:
     Plankat::TVxPtr<TAddOnManager> FManager;
     TMapWidget* FMap;
     QTreeWidget* FLegend;
+    QMenu* FViewMenu;
+    std::vector<Plankat::IVxAddOn*> FAddOns; // those whose macros were added
     QLabel* FCoordinates;
     QLabel* FScale;
     struct TLegendEntry {

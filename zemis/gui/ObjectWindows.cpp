@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Zemis {
 
 using namespace Plankat;
@@ -13,6 +15,7 @@ using namespace Plankat;
 namespace {
 
 const int cMaxVertices = 1000; // vertices listed per part
+const int cMaxColumn = 520;    // pixels a column may take when sized to its contents
 
 QString Q(const std::string& aText) { return QString::fromStdString(aText); }
 
@@ -51,14 +54,18 @@ QDialog* NewWindow(QWidget* aParent, const QString& aTitle, QTreeWidgetItem* aRo
     tree->addTopLevelItems(aRoot->takeChildren());
     // Shapes' parts and semantic fields open; vertices stay folded.
     tree->expandToDepth(1);
-    tree->setColumnWidth(0, 240);
+    // Names and values whole, up to a width that still fits a screen.
+    tree->resizeColumnToContents(0);
+    tree->resizeColumnToContents(1);
+    tree->setColumnWidth(0, std::min(tree->columnWidth(0) + 16, cMaxColumn));
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton("Закрыть", QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(tree);
     layout->addWidget(buttons);
-    dialog->resize(560, 480);
+    int width = tree->columnWidth(0) + std::min(tree->columnWidth(1), cMaxColumn) + 60;
+    dialog->resize(std::clamp(width, 560, 2 * cMaxColumn), 480);
     return dialog;
 }
 

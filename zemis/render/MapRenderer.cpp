@@ -42,6 +42,7 @@ struct TMapRenderer::TState {
     std::shared_ptr<TZemisHost> Host;
     TShapeOutline Outline;
     std::vector<TVertex> Vertices;
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 TMapRenderer::TMapRenderer(std::shared_ptr<TZemisHost> aHost) : FState(std::make_unique<TState>())
@@ -50,6 +51,8 @@ TMapRenderer::TMapRenderer(std::shared_ptr<TZemisHost> aHost) : FState(std::make
 }
 
 TMapRenderer::~TMapRenderer() = default;
+
+void TMapRenderer::SetCancelFlag(const std::atomic<bool>* aFlag) { FState->Cancel = aFlag; }
 
 TRenderStats TMapRenderer::Render(QImage& anImage, const TBounds& aRect, const QColor& aBackground)
 {
@@ -103,6 +106,10 @@ TRenderStats TMapRenderer::Render(QImage& anImage, const TBounds& aRect, const Q
         bool hasLabel = LabelField(store, layerId, labelTable, labelField);
 
         for (auto q = QueryByRect(*objects, qx1, qy1, qx2, qy2, {layerId}); !q->Eof(); q->MoveNext()) {
+            if (FState->Cancel && FState->Cancel->load(std::memory_order_relaxed)) {
+                stats.Cancelled = true;
+                return stats;
+            }
             auto object = objects->GetObject(q->ObjectID());
             ++stats.Objects;
             auto shapes = object->Shapes();

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@ struct TRenderStats {
     int64_t Objects = 0;        // objects read from the database
     int64_t Shapes = 0;         // shapes of visible styles handed to modifiers and painted
     int64_t ModifierErrors = 0; // failed modifier calls (drawing went on)
+    bool Cancelled = false;     // stopped by the cancel flag: the image is incomplete
 };
 
 class TMapRenderer {
@@ -33,6 +35,8 @@ public:
     // empty. Maps are drawn in the project's order, layers in their map's order, objects of a
     // layer in the order they were stored: later ones over earlier ones.
     TRenderStats Render(QImage& anImage, const TBounds& aRect, const QColor& aBackground = Qt::white);
+    // A flag another thread may set to stop a Render under way (checked before each object).
+    void SetCancelFlag(const std::atomic<bool>* aFlag);
 
 private:
     struct TState;
