@@ -305,7 +305,7 @@ public:
     }
     void Clear() override
     {
-        List().clear();
+        Store().ClearShapes(*State);
         Changed();
     }
 
