@@ -290,9 +290,11 @@ TZemisVariant TSqliteStatement::Variant(int aColumn) const
     }
 }
 
+// Transactions begin and end through statements prepared once: parsing the text anew for every
+// batch costs more than the batch's small writes (and its large allocation stalls a busy heap).
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& aDb, bool anImmediate) : FDb(aDb)
 {
-    FDb.Exec(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    FDb.Cached(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec();
     FActive = true;
 }
 
@@ -303,7 +305,9 @@ TSqliteTransaction::~TSqliteTransaction()
 
 void TSqliteTransaction::Commit()
 {
-    FDb.Exec("COMMIT");
+    auto& commit = FDb.Cached("COMMIT");
+    commit.Exec();
+    commit.Reset();
     FActive = false;
 }
 
