@@ -140,7 +140,8 @@ private:
     void WriteObject(TObjectState& aState);
     void WriteGeometry(TObjectState& aState);
     void WriteSemRows(TObjectState& aState);
-    // A statement of the write path, prepared once and then reused (the connection keeps it), reset.
+    // A statement of the write path, prepared once and then reused, reset. The connection keeps its
+    // statements until the database (which owns this store) closes it.
     TSqliteStatement& Statement(TSqliteStatement*& aSlot, const char* aSql);
     // A statement of a semantic table, prepared once per structure: the read of one row (all fields),
     // or the write of the fields flagged in aFields, a plain insert for a new object and an upsert

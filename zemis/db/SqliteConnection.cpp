@@ -291,7 +291,7 @@ TZemisVariant TSqliteStatement::Variant(int aColumn) const
 }
 
 // Transactions begin and end through statements prepared once: parsing the text anew for every
-// batch costs more than the batch's small writes (and its large allocation stalls a busy heap).
+// batch allocates a parser each time, which is slow on a heap full of small freed blocks.
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& aDb, bool anImmediate) : FDb(aDb)
 {
     FDb.Cached(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec();
