@@ -19,6 +19,15 @@ inline double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Processor time (user and system) of this process, or of its finished children: unlike the clock,
+// it holds still when other work shares the machine.
+inline double CpuSeconds(int aWho = RUSAGE_SELF)
+{
+    rusage usage{};
+    getrusage(aWho, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 inline long PeakKb()
 {
     rusage usage{};

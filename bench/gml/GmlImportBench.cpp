@@ -1,7 +1,7 @@
 // Import of a GML file of N features (streets, functional zones, schools in equal parts) into a fresh
 // database built with the shipped classifier, then the same file again with updates by global
 // identifier, next to GDAL's ogr2ogr converting the same file to GeoPackage in the same run. Prints
-// the times and the peak memory each adds.
+// the times (clock and processor) and the peak memory each adds.
 //
 //   bench_gml [feature count (100000)] [folder]
 #include "GmlBench.h"
@@ -85,11 +85,11 @@ void Import(TZemisAPIHelper& aHelper, const TMetaClasses& aClasses, const std::s
     TGmlImporter importer(&aHelper, aClasses, settings);
     TGmlFile file(aFile);
     long peak = PeakKb();
-    double t = Now();
+    double t = Now(), cpu = GmlBench::CpuSeconds();
     importer.ImportFile(file);
     double s = Now() - t;
-    std::printf("%-28s %8.2f s  %9.0f features/s  peak memory +%ld MB  problems %zu\n", aLabel, s, aCount / s,
-                (PeakKb() - peak) / 1024, importer.Errors().size());
+    std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s  peak memory +%ld MB  problems %zu\n", aLabel, s, aCount / s,
+                GmlBench::CpuSeconds() - cpu, (PeakKb() - peak) / 1024, importer.Errors().size());
 }
 
 } // namespace
@@ -120,8 +120,8 @@ int main(int argc, char** argv)
         double s = Now() - t;
         rusage children{};
         getrusage(RUSAGE_CHILDREN, &children);
-        std::printf("%-28s %8.2f s  %9.0f features/s  peak memory %ld MB  exit %d\n", "ogr2ogr GML -> GPKG", s,
-                    count / s, children.ru_maxrss / 1024, rc);
+        std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s  peak memory %ld MB  exit %d\n", "ogr2ogr GML -> GPKG", s,
+                    count / s, GmlBench::CpuSeconds(RUSAGE_CHILDREN), children.ru_maxrss / 1024, rc);
     }
     std::filesystem::remove_all(dir);
     return 0;

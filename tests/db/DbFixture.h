@@ -95,18 +95,24 @@ protected:
         return r;
     }
 
-    // Adds an object with one shape: a closed square ring with an arc edge, and an open line.
+    // Adds an object with one shape: a closed square ring with an arc edge.
     ZPtr<IZemisMapObject> AddSquare(const TLayerSet& s, double x, double y)
     {
         auto obj = Db()->MapObjects()->AddObject(s.Layer);
-        auto shape = obj->Shapes()->Insert(-1, s.Style);
+        DrawSquare(*obj, s.Style, x, y);
+        return obj;
+    }
+    // Replaces the object's shapes with that square in the given style.
+    void DrawSquare(IZemisMapObject& anObject, const std::string& aStyle, double x, double y)
+    {
+        anObject.Shapes()->Clear();
+        auto shape = anObject.Shapes()->Insert(-1, aStyle);
         auto ring = shape->Contour()->Insert(-1);
         ring->InsertVertex(-1, x, y, 0);
         ring->InsertVertex(-1, x + 10, y, 0);
         ring->InsertVertex(-1, x + 10, y + 10, 0.41421356237309503);
         ring->InsertVertex(-1, x, y + 10, 0);
         ring->SetClosed(true);
-        return obj;
     }
 
     std::filesystem::path FDir;

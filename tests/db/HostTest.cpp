@@ -127,6 +127,36 @@ TEST_F(TDbTest, PainterTextThatIsNotAPainterListIsRefused)
     EXPECT_THROW(App()->CreateObject(99, TZemisVariant()), EZemisHostError);
 }
 
+// Wrappers are handed out again, yet follow their list: after a deletion, a clear or a parse, an
+// index gives the item now at that place.
+TEST_F(TDbTest, PainterWrappersFollowTheirList)
+{
+    auto painters = NewPainterList(App());
+    for (const char* comment : {"a", "b", "c"}) painters->Add(ptStandard)->SetComment(comment);
+    auto symbol = std::dynamic_pointer_cast<IZemisSymbolPainter>(painters->Add(ptSymbol));
+    ASSERT_TRUE(symbol);
+    auto figures = symbol->Picture()->Figures();
+    for (const char* name : {"f0", "f1"}) figures->Add(fkRing)->SetName(name);
+    EXPECT_EQ(painters->Item(1)->Comment(), "b");
+    EXPECT_EQ(figures->Item(0)->Name(), "f0");
+    painters->Delete(1);
+    figures->Delete(0);
+    EXPECT_EQ(painters->Item(1)->Comment(), "c");
+    EXPECT_EQ(figures->Item(0)->Name(), "f1");
+    EXPECT_TRUE(std::dynamic_pointer_cast<IZemisSymbolPainter>(painters->Item(2)));
+    std::dynamic_pointer_cast<IZemisStandardPainter>(painters->Item(0))->Pen()->SetWidth(2);
+    EXPECT_EQ(std::dynamic_pointer_cast<IZemisStandardPainter>(painters->Item(0))->Pen()->Width(), 2);
+    std::string text = painters->ToString(pfBinary);
+    painters->Clear();
+    painters->Add(ptText)->SetComment("t");
+    EXPECT_EQ(painters->Item(0)->Comment(), "t");
+    EXPECT_TRUE(std::dynamic_pointer_cast<IZemisTextPainter>(painters->Item(0)));
+    ASSERT_TRUE(painters->TryParseFromString(text, pfBinary));
+    ASSERT_EQ(painters->Count(), 3);
+    EXPECT_EQ(std::dynamic_pointer_cast<IZemisStandardPainter>(painters->Item(0))->Pen()->Width(), 2);
+    EXPECT_EQ(painters->Item(1)->Comment(), "c");
+}
+
 TEST_F(TDbTest, UserProfileScopesPersist)
 {
     auto profile = App()->UserProfile();

@@ -1,6 +1,7 @@
 // Map objects: geometry, holes, semantic values, pending changes and queries.
 #include "DbFixture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace ZemisTest {
@@ -264,6 +265,56 @@ TEST_F(TDbTest, RectangleQueriesStreamManyObjectsInOrder)
     }
     inside.erase(inside.begin() + 200);
     EXPECT_EQ(seen, inside);
+}
+
+// Stored objects written again: what is unchanged stays found and read as before, every change
+// reaches the spatial and style indexes and the semantic rows.
+TEST_F(TDbTest, StoredObjectsWrittenAgain)
+{
+    auto s = MakeLayer();
+    auto objects = Db()->MapObjects();
+    struct TCase {
+        const char* What;
+        std::string Style;
+        double X;
+        const char* Field;
+        TZemisVariant Stored, Set;
+    };
+    const std::vector<TCase> cases = {
+        {"same shapes, same text", s.Style, 0, "NAME", "имя", "имя"},
+        {"same shapes, other text", s.Style, 100, "NAME", "имя", "другое"},
+        {"other style, same integer", s.Style2, 200, "COUNT", int64_t(7), int64_t(7)},
+        {"moved, integer to null", s.Style, 1300, "COUNT", int64_t(7), TZemisVariant()},
+        {"same shapes, same float", s.Style, 400, "AREA", 2.5, 2.5},
+        {"same shapes, other float", s.Style, 500, "AREA", 2.5, 1e-300},
+    };
+    std::vector<std::string> ids;
+    // Each object sets its own field: statements of several field sets in one batch.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto obj = AddSquare(s, 100.0 * double(i), 0);
+        obj->SemData()->SetValue(cTable, cases[i].Field, cases[i].Stored, 0);
+        ids.push_back(obj->ID());
+    }
+    objects->UpdateChanges();
+    Reopen();
+    objects = Db()->MapObjects();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto obj = objects->GetObject(ids[i]);
+        DrawSquare(*obj, cases[i].Style, cases[i].X, 0);
+        obj->SemData()->SetValue(cTable, cases[i].Field, cases[i].Set, 0);
+    }
+    objects->UpdateChanges();
+    Reopen();
+    objects = Db()->MapObjects();
+    auto byStyle2 = QueryIds(objects->QueryByStyle({s.Style2}, 0));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TCase& t = cases[i];
+        auto value = objects->GetObject(ids[i])->SemData()->GetValue(cTable, t.Field, 0);
+        EXPECT_EQ(value, t.Set) << t.What;
+        EXPECT_EQ(QueryIds(Zemis::QueryByRect(*objects, t.X + 1, 1, t.X + 2, 2, {})), std::vector<std::string>{ids[i]}) << t.What;
+        EXPECT_EQ(std::count(byStyle2.begin(), byStyle2.end(), ids[i]), t.Style == s.Style2 ? 1 : 0) << t.What;
+    }
+    EXPECT_TRUE(QueryIds(Zemis::QueryByRect(*objects, 301, 1, 302, 2, {})).empty()) << "the moved object left its place";
 }
 
 TEST_F(TDbTest, DropChangesAndDropCache)

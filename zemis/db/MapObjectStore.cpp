@@ -169,6 +169,18 @@ void TMapObjectStore::LoadGeometry(TObjectState& aState)
     }
 }
 
+void TMapObjectStore::ClearShapes(TObjectState& aState)
+{
+    // Wrappers made while the geometry was read in place look for their shapes among the decoded ones.
+    if (aState.InPlaceWrappers) LoadGeometry(aState);
+    else if (!aState.GeometryLoaded) {
+        aState.HasStoredGeometry = false;
+        aState.StoredGeometry = std::string();
+        aState.GeometryLoaded = true;
+    }
+    aState.Shapes.clear();
+}
+
 TBounds TMapObjectStore::Bounds(TObjectState& aState)
 {
     if (!aState.GeometryDirty) return aState.StoredBounds;
@@ -220,10 +232,7 @@ TSemRow& TMapObjectStore::Row(TObjectState& aState, const TSemTableSchema& aTabl
     if (row.Loaded) return row;
     row.Loaded = true;
     if (aState.IsNew || aTable.Fields.empty() || !aTable.DbTableExists) return row;
-    std::string sql = "SELECT ";
-    for (size_t i = 0; i < aTable.Fields.size(); ++i) sql += (i ? ", " : "") + QuoteIdent(aTable.Fields[i].Name);
-    sql += " FROM " + TZemisDatabase::SqlTableName(aTable.DbTable) + " WHERE \"_rowid\" = ?";
-    auto& s = FDb.Conn().Cached(sql);
+    auto& s = SemStatement(aTable, TSemUse::ReadRow, {});
     s.Bind(1, aState.Num);
     if (s.Step())
         for (size_t i = 0; i < aTable.Fields.size(); ++i)
@@ -245,6 +254,12 @@ void TMapObjectStore::SetValue(const std::shared_ptr<TObjectState>& aState, cons
     auto ref = Resolve(*aState, aTable, aField, aRecord);
     TZemisVariant v = ConvertForField(aValue, *ref.Field);
     TSemRow& row = Row(*aState, *ref.Table);
+    // A stored value set again unchanged needs no write (an import updating its own objects); a
+    // null may stand for a row never stored, so it is written.
+    if (!aState->IsNew && !v.IsNull() && !row.Dirty[ref.Index] && RowValue(row, ref.Index) == v) {
+        MarkModified(aState, false);
+        return;
+    }
     Unpack(row);
     row.Values[ref.Index] = std::move(v);
     row.Dirty[ref.Index] = 1;
@@ -302,30 +317,97 @@ std::string TMapObjectStore::GetDisplayText(TObjectState& aState, const std::str
     return v.AsString();
 }
 
+TSqliteStatement& TMapObjectStore::Statement(TSqliteStatement*& aSlot, const char* aSql)
+{
+    if (!aSlot) return *(aSlot = &FDb.Conn().Cached(aSql));
+    aSlot->Reset();
+    return *aSlot;
+}
+
+TSqliteStatement& TMapObjectStore::SemStatement(const TSemTableSchema& aTable, TSemUse aUse, const std::string& aFields)
+{
+    uint64_t generation = FDb.SchemaGeneration();
+    for (auto& k : FSemStatements)
+        if (k.Use == aUse && k.Generation == generation && k.Fields == aFields && k.DbTable == aTable.DbTable) {
+            k.Statement->Reset();
+            return *k.Statement;
+        }
+    std::string sql, table = TZemisDatabase::SqlTableName(aTable.DbTable);
+    if (aUse == TSemUse::ReadRow) {
+        sql = "SELECT ";
+        for (size_t i = 0; i < aTable.Fields.size(); ++i) sql += (i ? ", " : "") + QuoteIdent(aTable.Fields[i].Name);
+        sql += " FROM " + table + " WHERE \"_rowid\" = ?";
+    } else {
+        std::string cols = "\"_rowid\"", sets;
+        size_t count = 0;
+        for (size_t i = 0; i < aTable.Fields.size(); ++i) {
+            if (!aFields[i]) continue;
+            const std::string name = QuoteIdent(aTable.Fields[i].Name);
+            cols += ", " + name;
+            sets += (sets.empty() ? "" : ", ") + name + " = excluded." + name;
+            ++count;
+        }
+        sql = "INSERT INTO " + table + "(" + cols + ") VALUES(" + Placeholders(count + 1) + ")";
+        if (aUse == TSemUse::UpsertRow) sql += " ON CONFLICT(\"_rowid\") DO UPDATE SET " + sets;
+    }
+    // The list keeps the field sets in use; entries of an older structure go with it.
+    if (FSemStatements.size() >= 64) FSemStatements.clear();
+    auto& s = FDb.Conn().Cached(sql);
+    FSemStatements.push_back({generation, aTable.DbTable, aFields, aUse, &s});
+    return s;
+}
+
 void TMapObjectStore::WriteObject(TObjectState& st)
 {
-    auto& c = FDb.Conn();
-    if (st.GeometryDirty || st.IsNew) {
-        LoadGeometry(st);
-        TBounds b = ShapesBounds(st.Shapes);
-        auto& w = c.Cached("INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) VALUES(?, ?, ?, ?, ?, ?, ?) "
-                           "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
-                           "y1 = excluded.y1, x2 = excluded.x2, y2 = excluded.y2, geometry = excluded.geometry");
-        w.Bind(1, st.Num).Bind(2, st.LayerId);
-        if (b.Empty) w.BindNull(3).BindNull(4).BindNull(5).BindNull(6);
-        else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
-        w.BindBlob(7, EncodeShapes(st.Shapes));
-        w.Exec();
-        if (b.Empty) c.Cached("DELETE FROM object_bounds WHERE num = ?").Bind(1, st.Num).Exec();
-        else
-            c.Cached("INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)")
-                .Bind(1, st.Num).Bind(2, b.X1).Bind(3, b.X2).Bind(4, b.Y1).Bind(5, b.Y2).Exec();
-        if (!st.IsNew) c.Cached("DELETE FROM object_styles WHERE num = ?").Bind(1, st.Num).Exec();
-        std::set<std::string> styles;
-        for (auto& sh : st.Shapes) styles.insert(sh->StyleId);
-        for (auto& s : styles)
-            c.Cached("INSERT OR IGNORE INTO object_styles(style_id, num) VALUES(?, ?)").Bind(1, s).Bind(2, st.Num).Exec();
+    if (st.GeometryDirty || st.IsNew) WriteGeometry(st);
+    WriteSemRows(st);
+}
+
+void TMapObjectStore::WriteGeometry(TObjectState& st)
+{
+    LoadGeometry(st);
+    std::string geometry = EncodeShapes(st.Shapes);
+    if (!st.IsNew) {
+        // Shapes stored again unchanged (an import updating its own objects) need no writes.
+        auto& old = Statement(FWrite.StoredObject, "SELECT layer_id, geometry FROM objects WHERE num = ?");
+        old.Bind(1, st.Num);
+        bool same = old.Step() && old.BlobView(0) == st.LayerId && old.BlobView(1) == geometry;
+        old.Reset();
+        if (same) return;
     }
+    TBounds b = ShapesBounds(st.Shapes);
+    // A new object has no rows yet: plain inserts; a stored one replaces its rows.
+    auto& w = st.IsNew ? Statement(FWrite.InsertObject, "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) "
+                                                        "VALUES(?, ?, ?, ?, ?, ?, ?)")
+                       : Statement(FWrite.UpsertObject,
+                                   "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) VALUES(?, ?, ?, ?, ?, ?, ?) "
+                                   "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
+                                   "y1 = excluded.y1, x2 = excluded.x2, y2 = excluded.y2, geometry = excluded.geometry");
+    w.Bind(1, st.Num).Bind(2, st.LayerId);
+    if (b.Empty) w.BindNull(3).BindNull(4).BindNull(5).BindNull(6);
+    else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
+    w.BindBlob(7, geometry);
+    w.Exec();
+    if (!b.Empty)
+        Statement(st.IsNew ? FWrite.InsertBounds : FWrite.ReplaceBounds,
+                  st.IsNew ? "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
+                           : "INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)")
+            .Bind(1, st.Num).Bind(2, b.X1).Bind(3, b.X2).Bind(4, b.Y1).Bind(5, b.Y2).Exec();
+    else if (!st.IsNew)
+        Statement(FWrite.DeleteBounds, "DELETE FROM object_bounds WHERE num = ?").Bind(1, st.Num).Exec();
+    if (!st.IsNew) Statement(FWrite.DeleteStyles, "DELETE FROM object_styles WHERE num = ?").Bind(1, st.Num).Exec();
+    FStyles.clear();
+    for (auto& sh : st.Shapes) FStyles.push_back(&sh->StyleId);
+    std::sort(FStyles.begin(), FStyles.end(), [](auto a, auto b) { return *a < *b; });
+    for (size_t i = 0; i < FStyles.size(); ++i)
+        if (i == 0 || *FStyles[i] != *FStyles[i - 1])
+            Statement(FWrite.InsertStyle, "INSERT INTO object_styles(style_id, num) VALUES(?, ?)")
+                .Bind(1, *FStyles[i]).Bind(2, st.Num).Exec();
+}
+
+void TMapObjectStore::WriteSemRows(TObjectState& st)
+{
+    if (st.Sem.empty()) return;
     const TLayerSchema& layer = FDb.LayerSchema(st.LayerId);
     for (auto& [tableId, row] : st.Sem) {
         if (row.Dirty.find('\1') == std::string::npos) continue;
@@ -335,21 +417,12 @@ void TMapObjectStore::WriteObject(TObjectState& st)
         if (!table || !table->DbTableExists) continue;
         Adapt(row, *table);
         Unpack(row);
-        std::vector<size_t> fields;
-        for (size_t i = 0; i < table->Fields.size(); ++i)
-            if (row.Dirty[i]) fields.push_back(i);
-        if (fields.empty()) continue;
-        std::string cols = "\"_rowid\"", sets;
-        for (auto i : fields) {
-            const std::string& name = table->Fields[i].Name;
-            cols += ", " + QuoteIdent(name);
-            sets += (sets.empty() ? "" : ", ") + QuoteIdent(name) + " = excluded." + QuoteIdent(name);
-        }
-        std::string sql = "INSERT INTO " + TZemisDatabase::SqlTableName(table->DbTable) + "(" + cols + ") VALUES(" +
-                          Placeholders(fields.size() + 1) + ") ON CONFLICT(\"_rowid\") DO UPDATE SET " + sets;
-        auto& s = c.Cached(sql);
+        if (row.Dirty.find('\1') == std::string::npos) continue;
+        auto& s = SemStatement(*table, st.IsNew ? TSemUse::InsertRow : TSemUse::UpsertRow, row.Dirty);
         s.Bind(1, st.Num);
-        for (size_t i = 0; i < fields.size(); ++i) s.BindVariant(int(i + 2), row.Values[fields[i]]);
+        int k = 2;
+        for (size_t i = 0; i < table->Fields.size(); ++i)
+            if (row.Dirty[i]) s.BindVariant(k++, row.Values[i]);
         s.Exec();
     }
 }

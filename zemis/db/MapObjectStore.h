@@ -83,6 +83,8 @@ public:
 
     void MarkModified(const std::shared_ptr<TObjectState>& aState, bool aGeometry);
     void LoadGeometry(TObjectState& aState);
+    // Empties the shape list; the stored shapes are not read for it.
+    void ClearShapes(TObjectState& aState);
     TBounds Bounds(TObjectState& aState);
 
     Plankat::TZemisVariant GetValue(TObjectState& aState, const std::string& aTable, const std::string& aField, int aRecord);
@@ -136,6 +138,16 @@ private:
     std::array<TResolved, 64> FResolved;
     TSemRow& Row(TObjectState& aState, const TSemTableSchema& aTable);
     void WriteObject(TObjectState& aState);
+    void WriteGeometry(TObjectState& aState);
+    void WriteSemRows(TObjectState& aState);
+    // A statement of the write path, prepared once and then reused, reset. The connection keeps its
+    // statements until the database (which owns this store) closes it.
+    TSqliteStatement& Statement(TSqliteStatement*& aSlot, const char* aSql);
+    // A statement of a semantic table, prepared once per structure: the read of one row (all fields),
+    // or the write of the fields flagged in aFields, a plain insert for a new object and an upsert
+    // for a stored one. Reset.
+    enum class TSemUse { ReadRow, InsertRow, UpsertRow };
+    TSqliteStatement& SemStatement(const TSemTableSchema& aTable, TSemUse aUse, const std::string& aFields);
     // Caches an object; forgotten entries are pruned as the cache grows.
     void Remember(const std::shared_ptr<TObjectState>& aState);
 
@@ -149,6 +161,20 @@ private:
     std::vector<TSemRow*> FRows;
     // Semantic tables whose rows the current block read joins to the objects.
     std::vector<const TSemTableSchema*> FJoined;
+    // Statements of the write path.
+    struct TWriteStatements {
+        TSqliteStatement *InsertObject = nullptr, *UpsertObject = nullptr, *StoredObject = nullptr;
+        TSqliteStatement *InsertBounds = nullptr, *ReplaceBounds = nullptr, *DeleteBounds = nullptr;
+        TSqliteStatement *InsertStyle = nullptr, *DeleteStyles = nullptr;
+    } FWrite;
+    struct TSemStatement {
+        uint64_t Generation;
+        std::string DbTable, Fields;
+        TSemUse Use;
+        TSqliteStatement* Statement;
+    };
+    std::vector<TSemStatement> FSemStatements;
+    std::vector<const std::string*> FStyles; // scratch list of a written object's styles
 };
 
 } // namespace Zemis

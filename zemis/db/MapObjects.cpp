@@ -305,7 +305,7 @@ public:
     }
     void Clear() override
     {
-        List().clear();
+        Store().ClearShapes(*State);
         Changed();
     }
 
@@ -351,11 +351,8 @@ public:
     double X2() override { return Bounds().X2; }
     double Y2() override { return Bounds().Y2; }
     bool Modified() override { return FState->Modified; }
-    ZPtr<IZemisShapes> Shapes() override
-    {
-        if (!FState->InPlace()) FDb->Objects().LoadGeometry(*FState);
-        return ZPtr<IZemisShapes>(shared_from_this(), &FShapes);
-    }
+    // The stored shapes are read by the first call that needs them (not by Clear).
+    ZPtr<IZemisShapes> Shapes() override { return ZPtr<IZemisShapes>(shared_from_this(), &FShapes); }
     ZPtr<IZemisSemData> SemData() override { return ZPtr<IZemisSemData>(shared_from_this(), &FSem); }
 
 private:

@@ -232,6 +232,33 @@ TPainterList ListFromBytes(const std::string& aBytes)
 
 template <class T> std::shared_ptr<T> Part(const std::shared_ptr<void>& anOwner, T* aPart) { return std::shared_ptr<T>(anOwner, aPart); }
 
+// Wrappers are plain views of their data: each is made once and handed out again, so that walking
+// painters while drawing allocates nothing.
+template <class TItf, class TMake> ZPtr<TItf> Once(ZPtr<TItf>& aSlot, TMake aMake)
+{
+    if (!aSlot) aSlot = aMake();
+    return aSlot;
+}
+
+// The wrappers of a list's items by position; a wrapper is made again when another item has come to
+// its place (the old wrapper holds its item, so no other item can have the same address).
+template <class TData, class TItf> class TItemWrappers {
+public:
+    template <class TMake> ZPtr<TItf> Get(const std::vector<std::shared_ptr<TData>>& aList, size_t i, TMake aMake)
+    {
+        FItems.resize(aList.size());
+        auto& [data, wrapper] = FItems[i];
+        if (data != aList[i].get()) {
+            wrapper = aMake(aList[i]);
+            data = aList[i].get();
+        }
+        return wrapper;
+    }
+
+private:
+    std::vector<std::pair<const TData*, ZPtr<TItf>>> FItems;
+};
+
 class TPenImpl : public IZemisPen {
 public:
     explicit TPenImpl(std::shared_ptr<TPenData> p) : FPen(std::move(p)) {}
@@ -297,11 +324,16 @@ public:
     void SetWidth(double v) override { FFigure->Width = TPenImpl::Finite(v); }
     double Height() override { return FFigure->Height; }
     void SetHeight(double v) override { FFigure->Height = TPenImpl::Finite(v); }
-    ZPtr<IZemisPen> Pen() override { return std::make_shared<TPenImpl>(Part(FFigure, &FFigure->Pen)); }
-    ZPtr<IZemisBrush> Brush() override { return std::make_shared<TBrushImpl>(Part(FFigure, &FFigure->Brush)); }
+    ZPtr<IZemisPen> Pen() override { return Once(FPen, [&] { return std::make_shared<TPenImpl>(Part(FFigure, &FFigure->Pen)); }); }
+    ZPtr<IZemisBrush> Brush() override
+    {
+        return Once(FBrush, [&] { return std::make_shared<TBrushImpl>(Part(FFigure, &FFigure->Brush)); });
+    }
 
 protected:
     std::shared_ptr<TFigureData> FFigure;
+    ZPtr<IZemisPen> FPen;
+    ZPtr<IZemisBrush> FBrush;
 };
 
 class TFigureImpl : public TFigureBase<IZemisPictureFigure> {
@@ -351,7 +383,7 @@ public:
     {
     }
     int Count() override { return int(FFigures->size()); }
-    ZPtr<IZemisPictureFigure> Item(int i) override { return MakeFigure((*FFigures)[Check(i)]); }
+    ZPtr<IZemisPictureFigure> Item(int i) override { return FItems.Get(*FFigures, Check(i), MakeFigure); }
     ZPtr<IZemisPictureFigure> Add(int aKind) override
     {
         CheckKind(aKind);
@@ -371,6 +403,7 @@ private:
     }
     std::shared_ptr<void> FOwner;
     std::vector<std::shared_ptr<TFigureData>>* FFigures;
+    TItemWrappers<TFigureData, IZemisPictureFigure> FItems;
 };
 
 class TPictureImpl : public IZemisPicture {
@@ -384,10 +417,14 @@ public:
     void SetX2(double v) override { FPicture->X2 = TPenImpl::Finite(v); }
     double Y2() override { return FPicture->Y2; }
     void SetY2(double v) override { FPicture->Y2 = TPenImpl::Finite(v); }
-    ZPtr<IZemisPictureFigures> Figures() override { return std::make_shared<TFiguresImpl>(FPicture, &FPicture->Figures); }
+    ZPtr<IZemisPictureFigures> Figures() override
+    {
+        return Once(FFigures, [&] { return std::make_shared<TFiguresImpl>(FPicture, &FPicture->Figures); });
+    }
 
 private:
     std::shared_ptr<TPictureData> FPicture;
+    ZPtr<IZemisPictureFigures> FFigures;
 };
 
 template <class TItf> class TPainterBase : public TItf {
@@ -405,14 +442,24 @@ protected:
 class TStandardPainterImpl : public TPainterBase<IZemisStandardPainter> {
 public:
     using TPainterBase::TPainterBase;
-    ZPtr<IZemisPen> Pen() override { return std::make_shared<TPenImpl>(Part(FPainter, &FPainter->Pen)); }
-    ZPtr<IZemisBrush> Brush() override { return std::make_shared<TBrushImpl>(Part(FPainter, &FPainter->Brush)); }
+    ZPtr<IZemisPen> Pen() override { return Once(FPen, [&] { return std::make_shared<TPenImpl>(Part(FPainter, &FPainter->Pen)); }); }
+    ZPtr<IZemisBrush> Brush() override
+    {
+        return Once(FBrush, [&] { return std::make_shared<TBrushImpl>(Part(FPainter, &FPainter->Brush)); });
+    }
+
+private:
+    ZPtr<IZemisPen> FPen;
+    ZPtr<IZemisBrush> FBrush;
 };
 
 class TTextPainterImpl : public TPainterBase<IZemisTextPainter> {
 public:
     using TPainterBase::TPainterBase;
-    ZPtr<IZemisFont> Font() override { return std::make_shared<TFontImpl>(Part(FPainter, &FPainter->Font)); }
+    ZPtr<IZemisFont> Font() override { return Once(FFont, [&] { return std::make_shared<TFontImpl>(Part(FPainter, &FPainter->Font)); }); }
+
+private:
+    ZPtr<IZemisFont> FFont;
 };
 
 class TSymbolPainterImpl : public TPainterBase<IZemisSymbolPainter> {
@@ -422,7 +469,13 @@ public:
     void SetPaintMethod(int v) override { FPainter->PaintMethod = v; }
     double PictureZoomScale() override { return FPainter->PictureZoomScale; }
     void SetPictureZoomScale(double v) override { FPainter->PictureZoomScale = TPenImpl::Finite(v); }
-    ZPtr<IZemisPicture> Picture() override { return std::make_shared<TPictureImpl>(Part(FPainter, &FPainter->Picture)); }
+    ZPtr<IZemisPicture> Picture() override
+    {
+        return Once(FPicture, [&] { return std::make_shared<TPictureImpl>(Part(FPainter, &FPainter->Picture)); });
+    }
+
+private:
+    ZPtr<IZemisPicture> FPicture;
 };
 
 ZPtr<IZemisPainter> MakePainter(std::shared_ptr<TPainterData> p)
@@ -439,7 +492,7 @@ public:
     explicit TPaintersImpl(TPainterList aList = {}) : FList(std::move(aList)) {}
     const TPainterList& List() const { return FList; }
     int Count() override { return int(FList.size()); }
-    ZPtr<IZemisPainter> Item(int i) override { return MakePainter(FList[Check(i)]); }
+    ZPtr<IZemisPainter> Item(int i) override { return FItems.Get(FList, Check(i), MakePainter); }
     ZPtr<IZemisPainter> Add(int aType) override
     {
         if (aType < ptStandard || aType > ptSymbol) throw EZemisHostError("Неизвестный тип метода отображения: " + std::to_string(aType));
@@ -489,6 +542,7 @@ private:
         return size_t(i);
     }
     TPainterList FList;
+    TItemWrappers<TPainterData, IZemisPainter> FItems;
 };
 
 } // namespace

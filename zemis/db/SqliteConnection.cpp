@@ -290,9 +290,11 @@ TZemisVariant TSqliteStatement::Variant(int aColumn) const
     }
 }
 
+// Transactions begin and end through statements prepared once: parsing the text anew for every
+// batch allocates a parser each time, which is slow on a heap full of small freed blocks.
 TSqliteTransaction::TSqliteTransaction(TSqliteConnection& aDb, bool anImmediate) : FDb(aDb)
 {
-    FDb.Exec(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    FDb.Cached(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec();
     FActive = true;
 }
 
@@ -303,7 +305,9 @@ TSqliteTransaction::~TSqliteTransaction()
 
 void TSqliteTransaction::Commit()
 {
-    FDb.Exec("COMMIT");
+    auto& commit = FDb.Cached("COMMIT");
+    commit.Exec();
+    commit.Reset();
     FActive = false;
 }
 
