@@ -123,6 +123,13 @@ protected:
             for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
         return n;
     }
+    // Pixels drawn over the white background.
+    static int Ink(const QImage& anImage)
+    {
+        QImage white(anImage.size(), anImage.format());
+        white.fill(Qt::white);
+        return Differing(anImage, white);
+    }
     // Imports the files through the panel's import dialog: added, the default transformation, run.
     void ImportThroughTheDialog(QWidget* aForm, const QStringList& aFiles, TDialogDriver& aDriver)
     {
@@ -257,6 +264,8 @@ TEST_F(HostWithModule, PanelBuildImportFilterStatusSearchExportReimport)
         existing->trigger();
         const QImage hidden = Shot();
         EXPECT_GT(Differing(before, hidden), 100);
+        EXPECT_LT(Ink(hidden), Ink(before) - 100) << "objects gone, nothing drawn instead";
+        SaveScreenshot(*Window, "host_existing_hidden");
         existing->trigger();
         EXPECT_EQ(Differing(before, Shot()), 0);
 
