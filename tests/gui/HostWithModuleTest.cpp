@@ -64,6 +64,19 @@ void AnswerFileDialog(TDialogDriver& aDriver, const QStringList& aPaths)
     });
 }
 
+// Types the password into the next password dialog and confirms it; keeps the dialog's caption.
+void AnswerPassword(TDialogDriver& aDriver, const QString& aPassword, std::string* aCaption)
+{
+    aDriver.Once([](QWidget* w) { return IsA(w, "Plankat::TQueryPasswordForm"); }, [=](QWidget* aDialog) {
+        *aCaption = aDialog->windowTitle().toStdString();
+        auto* edit = aDialog->findChild<QLineEdit*>();
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        TypeText(edit, aPassword);
+        for (auto* b : aDialog->findChildren<QPushButton*>())
+            if (b->text() == "ОК") b->click();
+    });
+}
+
 // Entries of a menu and its submenus: commands and separators.
 int MenuEntries(QMenu* aMenu)
 {
@@ -201,31 +214,21 @@ TEST_F(HostWithModule, PanelBuildImportFilterStatusSearchExportReimport)
         // The build from the menu: the password asked, the closing message answered.
         TDialogDriver driver;
         std::string passwordCaption;
-        driver.Once([](QWidget* w) { return IsA(w, "Plankat::TQueryPasswordForm"); }, [&](QWidget* aDialog) {
-            passwordCaption = aDialog->windowTitle().toStdString();
-            auto* edit = aDialog->findChild<QLineEdit*>();
-            EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
-            TypeText(edit, "plankat-build");
-            for (auto* b : aDialog->findChildren<QPushButton*>())
-                if (b->text() == "ОК") b->click();
-        });
+        AnswerPassword(driver, "plankat-build", &passwordCaption);
         QAction* build = Window->findChild<QAction*>("TamrelBuildDbClassifier");
         ASSERT_NE(build, nullptr);
         build->trigger();
-        EXPECT_FALSE(passwordCaption.empty());
+        EXPECT_EQ(passwordCaption, "Построение/обновление классификатора Земис");
         ASSERT_EQ(driver.Messages.size(), 1u);
         EXPECT_EQ(driver.Messages[0].rfind("Сообщение|", 0), 0u) << driver.Messages[0];
         EXPECT_GT(app->ActiveDb()->Areas()->Item(0)->Maps()->Count(), 0);
         EXPECT_EQ(ObjectCount(), 0);
         // The symbol images, as the maintenance command (not in the menu) loads them.
-        driver.Once([](QWidget* w) { return IsA(w, "Plankat::TQueryPasswordForm"); }, [&](QWidget* aDialog) {
-            TypeText(aDialog->findChild<QLineEdit*>(), "plankat-maintenance");
-            for (auto* b : aDialog->findChildren<QPushButton*>())
-                if (b->text() == "ОК") b->click();
-        });
+        AnswerPassword(driver, "plankat-maintenance", &passwordCaption);
         Window->Map()->HoldDrawing();
         EXPECT_EQ(addOn->ExecuteMacro(6, nullptr), S_OK);
         Window->Map()->ReleaseDrawing();
+        EXPECT_EQ(passwordCaption, "Загрузка изображений для символьных методов");
         ASSERT_EQ(driver.Messages.size(), 2u);
         EXPECT_EQ(driver.Messages[1], "Сообщение|Загружены изображения для символьных методов");
         auto* legend = Window->findChild<QDockWidget*>("ZemisLegend")->findChild<QTreeWidget*>();
@@ -326,6 +329,8 @@ TEST_F(HostWithModule, PanelBuildImportFilterStatusSearchExportReimport)
         ImportThroughTheDialog(form, written, driver);
         EXPECT_EQ(ObjectCount(), imported);
         for (const std::string& m : driver.Messages) EXPECT_EQ(m.find("Ошибка"), std::string::npos) << m;
+        EXPECT_TRUE(Host->WindowState().ModifierErrors.empty()) << Host->WindowState().ModifierErrors.front();
+        EXPECT_TRUE(manager->ReportedErrors().empty()) << manager->ReportedErrors().front().Message;
     };
     std::ostringstream log;
     EXPECT_EQ(Zemis::RunAddOns(Plankat::TRegistry(), manager.Get(), options, log), 0) << log.str();
