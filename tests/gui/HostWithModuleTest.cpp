@@ -256,6 +256,7 @@ TEST_F(HostWithModule, PanelBuildImportFilterStatusSearchExportReimport)
             return filtered.size() < all.size();
         }));
         EXPECT_FALSE(filtered.filter("образовательная", Qt::CaseInsensitive).isEmpty()) << filtered.join(" | ").toStdString();
+        Shot();
         SaveScreenshot(*Window, "host_filtered");
         form->findChild<QLineEdit*>("FilterEdit")->clear();
 
