@@ -95,27 +95,28 @@ void TPlankatFacade::Modify(IZemisShapeView& aShape)
 {
     if (!FParameters || !FParameters->FEnableStyles)
         return;
-    TMetaClassStyleModifier* modifier = ModifierFor(aShape.StyleID());
-    if (!modifier)
-        modifier = &FDefaultStyleModifier;
-    modifier->ModifyStyle(*FParameters, TSpaceObject(modifier->MetaClass().get(), aShape), FObjectStatusFilter);
+    std::shared_ptr<TMetaClassStyleModifier> held = ModifierFor(aShape.StyleID());
+    TMetaClassStyleModifier* modifier = held ? held.get() : &FDefaultStyleModifier;
+    modifier->ModifyStyle(*FParameters, TSpaceObject(modifier->MetaClass().get(), aShape), FObjectStatusFilter.load());
 }
 
-TMetaClassStyleModifier* TPlankatFacade::ModifierFor(const std::string& aStyleId)
+std::shared_ptr<TMetaClassStyleModifier> TPlankatFacade::ModifierFor(const std::string& aStyleId)
 {
+    std::lock_guard lock(FModifiersMutex);
     if (FMetaClassStyles && FMetaClassStyles->Generation() != FModifiersGeneration) {
         FClassStyleModifiers.clear();
         FModifiersGeneration = FMetaClassStyles->Generation();
     }
     auto it = FClassStyleModifiers.find(aStyleId);
     if (it != FClassStyleModifiers.end())
-        return it->second.get();
-    std::unique_ptr<TMetaClassStyleModifier> modifier;
+        return it->second;
+    std::shared_ptr<TMetaClassStyleModifier> modifier;
     TMetaClass* metaClass = FClassifierMap ? FClassifierMap->TryGetMetaClassForStyle(aStyleId) : nullptr;
     if (metaClass && FMetaClassStyles)
         if (auto styles = FindStyles(*metaClass, aStyleId))
-            modifier = std::make_unique<TMetaClassStyleModifier>(metaClass->SharedAs<TMetaClass>(), std::move(styles));
-    return FClassStyleModifiers.emplace(aStyleId, std::move(modifier)).first->second.get();
+            modifier = std::make_shared<TMetaClassStyleModifier>(metaClass->SharedAs<TMetaClass>(), std::move(styles));
+    FClassStyleModifiers.emplace(aStyleId, modifier);
+    return modifier;
 }
 
 TMetaClassStylesPtr TPlankatFacade::FindStyles(const TMetaClass& aClass, const std::string& aStyleId) const
@@ -130,9 +131,8 @@ TMetaClassStylesPtr TPlankatFacade::FindStyles(const TMetaClass& aClass, const s
 
 void TPlankatFacade::SetObjectStatusFilter(TDataObjectStatuses aValue)
 {
-    if (aValue == FObjectStatusFilter)
+    if (FObjectStatusFilter.exchange(aValue) == aValue)
         return;
-    FObjectStatusFilter = aValue;
     FAPIHelper->InvalidateMapWindow();
 }
 

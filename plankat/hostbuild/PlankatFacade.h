@@ -8,7 +8,9 @@
 #include "plankat/hostbuild/MetaClassStyleModifier.h"
 #include "plankat/settings/ModuleParameters.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,24 +60,28 @@ public:
     // Unregisters the callback from the views it was registered on; releases the context card.
     void UnLinkFromZemisStyles();
 
-    // For one drawn shape, while drawing by status is enabled.
+    // For one drawn shape, while drawing by status is enabled. Called by the host's drawing threads
+    // while the window thread may change the status filter.
     void Modify(IZemisShapeView& aShape);
 
     bool Supported() const { return FZemisFacade != nullptr; }
     const std::shared_ptr<TZemisFacade>& ZemisFacade() const { return FZemisFacade; }
-    TDataObjectStatuses ObjectStatusFilter() const { return FObjectStatusFilter; }
+    TDataObjectStatuses ObjectStatusFilter() const { return FObjectStatusFilter.load(); }
     // A changed filter is stored and the map window repainted.
     void SetObjectStatusFilter(TDataObjectStatuses aValue);
 
 private:
-    TMetaClassStyleModifier* ModifierFor(const std::string& aStyleId);
+    // Null for a style drawn by the default modifier.
+    std::shared_ptr<TMetaClassStyleModifier> ModifierFor(const std::string& aStyleId);
     // The set of a style: by its id, else (a style built in another database than the sets were
     // saved from) the set saved for the same class and geometry.
     TMetaClassStylesPtr FindStyles(const TMetaClass& aClass, const std::string& aStyleId) const;
 
     // Host style id as the host passes it -> its modifier, or nullptr for the default one; made again
-    // when the style sets change.
-    std::unordered_map<std::string, std::unique_ptr<TMetaClassStyleModifier>> FClassStyleModifiers;
+    // when the style sets change. Guarded by FModifiersMutex; a modifier handed out stays alive while
+    // its caller uses it, also when the cache is made again meanwhile.
+    std::mutex FModifiersMutex;
+    std::unordered_map<std::string, std::shared_ptr<TMetaClassStyleModifier>> FClassStyleModifiers;
     uint64_t FModifiersGeneration = 0; // of the style sets the cache was made from
     TDefaultMetaClassStyleModifier FDefaultStyleModifier;
     ZPtr<IZeContextCard> FContextCard;
@@ -83,7 +89,7 @@ private:
     // The style views the callback is registered on, kept so that it is taken off them at shutdown
     // also when their styles were deleted meanwhile (the host could no longer find those views).
     std::vector<ZPtr<IZemisStyleView>> FLinkedStyles;
-    TDataObjectStatuses FObjectStatusFilter = TDataObjectStatuses::All();
+    std::atomic<TDataObjectStatuses> FObjectStatusFilter{TDataObjectStatuses::All()};
 };
 
 } // namespace Plankat

@@ -68,6 +68,8 @@ TImportForm::TImportForm(QWidget* aParent) : QDialog(aParent)
     FFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     FFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A long path keeps its file name in sight.
+    FFiles->setTextElideMode(Qt::ElideMiddle);
     FFiles->setHeaderLabels({"№", "Путь", "Информация"});
     FFiles->header()->setStretchLastSection(false);
     filesLayout->addWidget(FFiles, 1, 0);

@@ -94,12 +94,7 @@ class WindowTest : public RenderTest {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_gui";
-        static char* argv[] = {name, nullptr};
-        // Never destroyed: at exit Qt's own statics are gone before a static application would go.
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
+        PlankatUiTest::EnsureWidgetApplication();
         RenderTest::SetUp();
     }
     void TearDown() override

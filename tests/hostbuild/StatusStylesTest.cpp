@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 using namespace Plankat;
 using namespace ClassifierTest;
@@ -409,6 +411,50 @@ TEST_F(StatusStylesTest, TheHostDrawsObjectsByStatus)
     EXPECT_TRUE(FDb->Host->StyleModifiers(FDb->StyleId(kZone)).empty());
     EXPECT_FALSE(FFacade->Supported());
     EXPECT_EQ(Drawn(*FDb, planned), zonePainters);
+}
+
+TEST_F(StatusStylesTest, DrawingThreadsRunTheCallbackWhileTheFilterChanges)
+{
+    // As the host window does: readers of the database draw in their own threads while the window
+    // thread toggles the status filter.
+    Analysis(*FDb).Analyse();
+    FFacade = StartFacade(*FDb);
+    auto planned = FDb->AddObject(kZone, {{"STATUS", 2}});
+    auto existing = FDb->AddObject(kZone, {{"STATUS", 1}});
+    TDataObjectStatuses withoutPlanned = TDataObjectStatuses::All();
+    withoutPlanned.Exclude(dosPlannedForPlacement);
+
+    const int rounds = 300;
+    std::vector<std::shared_ptr<Zemis::TZemisHost>> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.push_back(FDb->Host->OpenReader());
+        readers.back()->CopyDrawingState(*FDb->Host);
+    }
+    std::vector<std::string> faults(readers.size());
+    std::atomic<size_t> finished{0};
+    std::vector<std::thread> drawing;
+    for (size_t i = 0; i < readers.size(); ++i)
+        drawing.emplace_back([&, i] {
+            for (int n = 0; n < rounds && faults[i].empty(); ++n) {
+                auto planes = PenColours(*readers[i]->PaintShape(planned, 0));
+                if (!planes.empty() && planes != std::vector<uint32_t>{kPlanned})
+                    faults[i] = "planned object drawn wrongly";
+                if (PenColours(*readers[i]->PaintShape(existing, 0)) != std::vector<uint32_t>{kExisting})
+                    faults[i] = "existing object drawn wrongly";
+            }
+            ++finished;
+        });
+    // Toggled for as long as the drawing goes on.
+    for (int n = 0; finished < readers.size(); ++n)
+        FFacade->SetObjectStatusFilter(n % 2 ? TDataObjectStatuses::All() : withoutPlanned);
+    for (auto& t : drawing)
+        t.join();
+    FFacade->SetObjectStatusFilter(withoutPlanned);
+    for (size_t i = 0; i < readers.size(); ++i) {
+        EXPECT_EQ(faults[i], "") << "thread " << i;
+        EXPECT_TRUE(readers[i]->WindowState().ModifierErrors.empty());
+        EXPECT_EQ(readers[i]->PaintShape(planned, 0)->Count(), 0) << "the last filter holds";
+    }
 }
 
 TEST_F(StatusStylesTest, WithoutAProjectViewNothingIsRegistered)

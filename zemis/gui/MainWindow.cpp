@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -84,6 +85,9 @@ TMainWindow::TMainWindow(std::shared_ptr<TZemisHost> aHost, TAddOnManager* aMana
     legendDock->setObjectName("ZemisLegend");
     FLegend = new QTreeWidget(legendDock);
     FLegend->setHeaderHidden(true);
+    // Long names are scrolled to, never cut.
+    FLegend->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FLegend->header()->setStretchLastSection(false);
     legendDock->setWidget(FLegend);
     addDockWidget(Qt::LeftDockWidgetArea, legendDock);
     resizeDocks({legendDock}, {340}, Qt::Horizontal);
@@ -160,6 +164,9 @@ void TMainWindow::RunMacro(IVxAddOn* anAddOn, int32_t aCommand)
         failure = e.what();
     }
     FMap->ReleaseDrawing();
+    // A command may have built or removed maps: the legend and the map show the database as it is.
+    UpdateLegend();
+    FMap->Redraw();
     std::string text, source;
     if (FManager) {
         auto& errors = FManager->ReportedErrors();
@@ -328,6 +335,8 @@ void TMainWindow::SyncTaskPanels()
             dock->setWidget(content);
             dock->setMinimumWidth(240);
             addDockWidget(Qt::RightDockWidgetArea, dock);
+            // Wide enough for a panel's toolbar and the first levels of a tree.
+            resizeDocks({dock}, {360}, Qt::Horizontal);
             FViewMenu->addAction(dock->toggleViewAction());
             panel->Window = reinterpret_cast<intptr_t>(content);
             // The user closing the dock or opening it from the menu; a hidden tab does not count.
