@@ -109,12 +109,17 @@ int StrToInt(std::string_view s) { return OrNotAnInteger<int>(s, TryStrToInt); }
 
 bool TryStrToFloat(std::string_view aText, double& aValue)
 {
-    std::string s = Trim(aText);
+    std::string_view s = TrimmedView(aText);
     if (s.empty())
         return false;
-    for (char& c : s)
-        if (c == ',')
-            c = '.';
+    std::string withPoint; // only a text with a comma is copied
+    if (s.find(',') != std::string_view::npos) {
+        withPoint.assign(s);
+        for (char& c : withPoint)
+            if (c == ',')
+                c = '.';
+        s = withPoint;
+    }
     const char* b = s.data();
     const char* e = s.data() + s.size();
     if (*b == '+')

@@ -59,8 +59,24 @@ std::string LowerCaseLatin(std::string_view s)
     return r;
 }
 
+namespace {
+
+// ASCII text changes case as Latin letters do, in every locale but those with a dotted and a dotless i.
+bool CasesLikeLatin(std::string_view s)
+{
+    for (char c : s)
+        if ((unsigned char)c >= 0x80)
+            return false;
+    std::string_view language = icu::Locale::getDefault().getLanguage();
+    return language != "tr" && language != "az";
+}
+
+} // namespace
+
 std::string AnsiUpperCase(std::string_view s)
 {
+    if (CasesLikeLatin(s))
+        return UpperCaseLatin(s);
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
     u.toUpper(icu::Locale::getDefault());
     return ToUtf8(u);
@@ -68,6 +84,8 @@ std::string AnsiUpperCase(std::string_view s)
 
 std::string AnsiLowerCase(std::string_view s)
 {
+    if (CasesLikeLatin(s))
+        return LowerCaseLatin(s);
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
     u.toLower(icu::Locale::getDefault());
     return ToUtf8(u);
@@ -99,7 +117,17 @@ std::string TrimRight(std::string_view s)
     return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string_view TrimmedView(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (e > 0 && (unsigned char)s[e - 1] <= ' ')
+        --e;
+    while (b < e && (unsigned char)s[b] <= ' ')
+        ++b;
+    return s.substr(b, e - b);
+}
+
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 bool StartsWithLatin(std::string_view s, std::string_view prefix)
 {

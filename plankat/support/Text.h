@@ -24,6 +24,8 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 
 // Removes leading and trailing characters with codes up to and including space.
 std::string Trim(std::string_view s);
+// The part of s that Trim keeps, without copying it.
+std::string_view TrimmedView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 

@@ -103,8 +103,8 @@ TEST(GmlFile, ReadsMembersGeometryAndAttributes)
         "<gml:coord><gml:X>1</gml:X><gml:Y>2</gml:Y></gml:coord></gml:Box>"
         "<gml:Envelope srsName=\"EPSG:28407\"><gml:lowerCorner>1,5 2 99</gml:lowerCorner>"
         "<gml:upperCorner>3 4</gml:upperCorner></gml:Envelope></gml:boundedBy>\n" +
-        Member("Street", "<GLOBALID> {A} </GLOBALID><CLASSID>cls1</CLASSID><NAME> Главная </NAME>"
-                         "<SURFACE_PLAN>асфальт</SURFACE_PLAN>" + MultiLine("0,0 5,5") + MultiLine("7,7 8,8 9,9")) +
+        Member("Street", "<GLOBALID> {A} </GLOBALID><CLASSID><![CDATA[cls1]]></CLASSID><NAME> Главная </NAME>"
+                         "<NAME>Вторая</NAME><SURFACE_PLAN> ас<!-- c -->фальт\n</SURFACE_PLAN>" + MultiLine("0,0 5,5") + MultiLine("7,7 8,8 9,9")) +
         Member("FunctionalZone", "<CLASSID>fz</CLASSID>" + MultiPolygon(cSquare, "2,2 3,2 3,3 2,2") +
                                      MultiPolygon("0,0 1,0 1,1 0,0") + "<FZ_ODSTP>1</FZ_ODSTP>") +
         "<gml:featureMember/>\n<other><Road/></other>\n" +
@@ -125,8 +125,8 @@ TEST(GmlFile, ReadsMembersGeometryAndAttributes)
     EXPECT_EQ(street.GetName(), "Street");
     EXPECT_EQ(street.GLOBALID, "{A}");
     EXPECT_EQ(street.GetParameterValue("CLASSID"), "cls1");
-    EXPECT_EQ(street.GetParameterValue("NAME"), "Главная");
-    EXPECT_EQ(street.GetParameterValue("SURFACE_PLAN"), "асфальт");
+    EXPECT_EQ(street.GetParameterValue("NAME"), "Главная") << "the first of two elements of a name counts";
+    EXPECT_EQ(street.GetParameterValue("SURFACE_PLAN"), "асфальт") << "texts around a comment are joined";
     EXPECT_EQ(street.GetParameterValue("name"), "") << "attribute names are compared exactly";
     EXPECT_EQ(street.GetParameterValue("FZ_ODSTP"), "") << "not an attribute of the type";
     ASSERT_EQ(street.MultiLineString.LineStringMembers.size(), 1u) << "a second MultiLineString is ignored";

@@ -6,6 +6,7 @@
 #include "plankat/support/Text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +27,21 @@ TEST(Text, LatinOnlyCaseInsensitivity)
 TEST(Text, UnicodeCasingAndTrim)
 {
     EXPECT_EQ(AnsiUpperCase("Болото ёж abc"), "БОЛОТО ЁЖ ABC");
+    EXPECT_EQ(AnsiUpperCase("code-7i"), "CODE-7I");
+    EXPECT_EQ(AnsiLowerCase("CODE-7I"), "code-7i");
+    {
+        // Plain ASCII text still follows a locale with a dotted and a dotless i.
+        icu::Locale saved = icu::Locale::getDefault();
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("tr"), status);
+        EXPECT_EQ(AnsiUpperCase("i"), "İ");
+        EXPECT_EQ(AnsiLowerCase("I"), "ı");
+        icu::Locale::setDefault(saved, status);
+    }
     EXPECT_TRUE(AnsiSameText("Болото", "БОЛОТО"));
     EXPECT_EQ(Trim("\t  x y \r\n"), "x y");
+    EXPECT_EQ(TrimmedView(" \t\n "), "");
+    EXPECT_EQ(TrimmedView("\x01x y\x20"), "x y");
     EXPECT_EQ(Utf8Length("Планкат"), 7u);
     EXPECT_EQ(Utf8Left("Планкат", 4), "План");
     EXPECT_TRUE(IsValidUtf8("Планкат"));

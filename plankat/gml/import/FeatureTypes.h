@@ -28,4 +28,7 @@ std::span<const TFeatureType> FeatureTypes();
 // The type of that element name (compared exactly), or nullptr.
 const TFeatureType* FindFeatureType(std::string_view aName);
 
+// The position of that attribute name (compared exactly) in aType.Attributes, or -1.
+int AttributeIndex(const TFeatureType& aType, std::string_view aName);
+
 } // namespace Plankat

@@ -57,8 +57,9 @@ void TGmlFile::ReadMembers(const std::function<void(std::unique_ptr<TFeatureMemb
     Xml::TQuietErrors quiet;
     TReaderErrors errors;
     // NONET only: no entity substitution, no DTD loading, libxml2's default size limits for text.
-    std::unique_ptr<xmlTextReader, TFreeReader> reader(
-        xmlReaderForFile(FFileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    // COMPACT keeps short texts inside their nodes (the subtrees are only read).
+    std::unique_ptr<xmlTextReader, TFreeReader> reader(xmlReaderForFile(
+        FFileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!reader)
         throw EXmlError(Format("Не удалось открыть файл \"%s\"", {FFileName}));
     xmlTextReaderSetStructuredErrorHandler(reader.get(), KeepFirstError, &errors);

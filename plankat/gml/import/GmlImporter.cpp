@@ -79,6 +79,16 @@ std::string TGmlImporter::StyleIdOfCode(const std::string& aCode, TGmlGeometryTy
     return id;
 }
 
+const std::string& TGmlImporter::StyleIdOf(const std::string& aCode, TGmlGeometryType aKind)
+{
+    // The classes do not change during an import: each code and geometry is looked up once.
+    FStyleKey.assign(aCode).push_back(char('0' + int(aKind)));
+    auto known = FStyleIdByKey.find(FStyleKey);
+    if (known == FStyleIdByKey.end())
+        known = FStyleIdByKey.emplace(FStyleKey, StyleIdOfCode(aCode, aKind)).first;
+    return known->second;
+}
+
 const TMetaClass* TGmlImporter::LayerClassOfName(std::string_view aName) const
 {
     auto it = FLayerClassByName.find(AnsiUpperCase(aName));
@@ -170,11 +180,10 @@ void TGmlImporter::WriteSemantics(const TFeatureMember& aMember, IZemisMapObject
         return;
     ZPtr<IZemisSemData> semData = anObject.SemData();
     for (const auto& field : aClass.FSemTables[0]->FFields) {
-        std::string value = aMember.GetParameterValue(GmlElementNameOfField(field->FName));
-        if (value.empty())
+        const std::string& text = aMember.GetParameterValue(GmlElementNameOfField(field->FName));
+        if (text.empty())
             continue;
-        if (field->FDataType == "double")
-            value = AdaptDecimalSeparator(value);
+        std::string value = field->FDataType == "double" ? AdaptDecimalSeparator(text) : text;
         try {
             semData->SetValue(cSemTableName, field->FName, TZemisVariant(value), 0);
         } catch (const std::exception&) {
@@ -206,7 +215,7 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
         FErrors.push_back(Format("Неверный тип объекта \"%s\" в слое \"%s\"", {aMember.GLOBALID, aMember.GetName()}));
         return;
     }
-    std::string styleId = StyleIdOfCode(aMember.CLASSID, aMember.GetGeometryType());
+    const std::string& styleId = StyleIdOf(aMember.CLASSID, aMember.GetGeometryType());
     const std::string& layerId = LayerOfStyle(styleId);
 
     bool created = false;

@@ -48,6 +48,8 @@ private:
     };
 
     std::string StyleIdOfCode(const std::string& aCode, TGmlGeometryType aKind) const;
+    // StyleIdOfCode, remembered per code and geometry.
+    const std::string& StyleIdOf(const std::string& aCode, TGmlGeometryType aKind);
     // The layer of a style; raises "Не найден стиль Земис" when the host has no such style.
     const std::string& LayerOfStyle(const std::string& aStyleId);
     const TMetaClass* LayerClassOfName(std::string_view aName) const;
@@ -64,6 +66,8 @@ private:
     std::unordered_map<std::string, const TMetaClass*> FStyleClassByCode;
     std::unordered_map<std::string, const TMetaClass*> FLayerClassByName;
     std::unordered_map<std::string, std::string> FLayerOfStyle; // style id -> its layer id
+    std::unordered_map<std::string, std::string> FStyleIdByKey;  // code and geometry -> style id
+    std::string FStyleKey;
     // Per layer id, built at the first feature of the layer in a file.
     std::unordered_map<std::string, TLayerIndex> FLayerIndexes;
 };

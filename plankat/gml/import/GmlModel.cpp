@@ -5,6 +5,8 @@
 #include "plankat/support/Text.h"
 #include "plankat/support/XmlDocument.h"
 
+#include <algorithm>
+
 namespace Plankat {
 
 namespace {
@@ -17,10 +19,17 @@ namespace {
 // Pieces of aText between single spaces (two spaces give an empty piece).
 std::vector<std::string> SplitAtSpaces(std::string_view aText) { return Split(aText, ' '); }
 
+// The number in the trimmed text of an element.
+double ReadNumber(xmlNodePtr aNode)
+{
+    std::string buffer;
+    return GmlStrToFloat(Gml::TrimmedText(aNode, buffer));
+}
+
 TDPoint ReadCoord(xmlNodePtr aCoord)
 {
-    return {GmlStrToFloat(Gml::TrimmedText(Gml::FirstChild(aCoord, "gml:X"))),
-            GmlStrToFloat(Gml::TrimmedText(Gml::FirstChild(aCoord, "gml:Y")))};
+    double x = ReadNumber(Gml::FirstChild(aCoord, "gml:X"));
+    return {x, ReadNumber(Gml::FirstChild(aCoord, "gml:Y"))};
 }
 
 // "gml:lowerCorner" / "gml:upperCorner": "x y", further pieces ignored.
@@ -28,7 +37,8 @@ TDPoint ReadCorner(xmlNodePtr aCorner)
 {
     if (!aCorner)
         return {};
-    std::string text = Gml::TrimmedText(aCorner);
+    std::string buffer;
+    std::string_view text = Gml::TrimmedText(aCorner, buffer);
     std::vector<std::string> pieces = SplitAtSpaces(text);
     if (pieces.size() < 2)
         ParseError(text);
@@ -56,14 +66,32 @@ std::string QualifiedName(xmlNodePtr aNode)
     return name;
 }
 
+namespace {
+
+// Whether the C string aText starts with aStart; then aText moves past it. Stops at the first
+// difference, so most names are told apart by their first byte.
+bool SkipStart(const xmlChar*& aText, std::string_view aStart)
+{
+    for (size_t i = 0; i < aStart.size(); ++i)
+        if (aText[i] != static_cast<unsigned char>(aStart[i]))
+            return false;
+    aText += aStart.size();
+    return true;
+}
+
+} // namespace
+
 bool HasQualifiedName(xmlNodePtr aNode, std::string_view aQualifiedName)
 {
-    std::string_view name = reinterpret_cast<const char*>(aNode->name);
-    if (!aNode->ns || !aNode->ns->prefix)
-        return name == aQualifiedName;
-    std::string_view prefix = reinterpret_cast<const char*>(aNode->ns->prefix);
-    return aQualifiedName.size() == prefix.size() + 1 + name.size() && aQualifiedName.starts_with(prefix) &&
-           aQualifiedName[prefix.size()] == ':' && aQualifiedName.ends_with(name);
+    const xmlChar* name = aNode->name;
+    if (aNode->ns && aNode->ns->prefix) {
+        const xmlChar* prefix = aNode->ns->prefix;
+        size_t colon = aQualifiedName.find(':');
+        if (colon == std::string_view::npos || !SkipStart(prefix, aQualifiedName.substr(0, colon)) || *prefix)
+            return false;
+        aQualifiedName.remove_prefix(colon + 1);
+    }
+    return SkipStart(name, aQualifiedName) && !*name;
 }
 
 xmlNodePtr FirstChild(xmlNodePtr aNode, std::string_view aQualifiedName)
@@ -84,16 +112,20 @@ xmlNodePtr FirstChildElement(xmlNodePtr aNode)
     return nullptr;
 }
 
-std::string TrimmedText(xmlNodePtr aNode)
+std::string_view TrimmedText(xmlNodePtr aNode, std::string& aBuffer)
 {
-    if (!aNode)
+    if (!aNode || !aNode->children)
         return {};
+    // The usual element holds one text node: its text is read where it lies.
+    xmlNodePtr only = aNode->children;
+    if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+        return only->content ? TrimmedView(reinterpret_cast<const char*>(only->content)) : std::string_view();
     xmlChar* content = xmlNodeGetContent(aNode);
     if (!content)
         return {};
-    std::string result = Trim(reinterpret_cast<const char*>(content));
+    aBuffer.assign(TrimmedView(reinterpret_cast<const char*>(content)));
     xmlFree(content);
-    return result;
+    return aBuffer;
 }
 
 } // namespace Gml
@@ -101,7 +133,7 @@ std::string TrimmedText(xmlNodePtr aNode)
 double GmlStrToFloat(std::string_view aText)
 {
     double value = 0.0;
-    if (!TryStrToFloat(ReplaceAll(aText, ",", "."), value))
+    if (!TryStrToFloat(aText, value))
         throw EConvertError(Format("Ошибка конвертирования строкового поля \"%s\" в вещественное число", {aText}));
     return value;
 }
@@ -113,25 +145,34 @@ bool TCoordinateList::IsClosed() const
 
 void TCoordinateList::LoadFromText(std::string_view aText)
 {
-    std::string text = Trim(aText);
-    std::vector<std::string> tuples = SplitAtSpaces(text);
-    if (tuples.size() < 2)
+    // Read in place: tuples between single spaces, "x,y" with further pieces ignored.
+    std::string_view text = TrimmedView(aText);
+    size_t count = size_t(std::count(text.begin(), text.end(), ' ')) + 1;
+    if (count < 2)
         ParseError(text);
     Items.clear();
-    Items.reserve(tuples.size());
-    for (const std::string& tuple : tuples) {
-        std::string trimmed = Trim(tuple);
-        std::vector<std::string> parts = Split(trimmed, ',');
-        if (parts.size() < 2)
-            ParseError(trimmed);
-        Items.push_back({GmlStrToFloat(parts[0]), GmlStrToFloat(parts[1])});
+    Items.reserve(count);
+    for (size_t from = 0;;) {
+        size_t end = std::min(text.find(' ', from), text.size());
+        std::string_view tuple = TrimmedView(text.substr(from, end - from));
+        size_t comma = tuple.find(',');
+        if (comma == std::string_view::npos)
+            ParseError(tuple);
+        std::string_view y = tuple.substr(comma + 1);
+        double x = GmlStrToFloat(tuple.substr(0, comma));
+        Items.push_back({x, GmlStrToFloat(y.substr(0, y.find(',')))});
+        if (end == text.size())
+            break;
+        from = end + 1;
     }
 }
 
 void TLinearRing::LoadFromXml(xmlNodePtr aNode)
 {
-    if (xmlNodePtr coordinates = Gml::FirstChild(aNode, "gml:coordinates"))
-        Coordinates.LoadFromText(Gml::TrimmedText(coordinates));
+    if (xmlNodePtr coordinates = Gml::FirstChild(aNode, "gml:coordinates")) {
+        std::string buffer;
+        Coordinates.LoadFromText(Gml::TrimmedText(coordinates, buffer));
+    }
 }
 
 void TPolygon::LoadFromXml(xmlNodePtr aNode)
@@ -185,16 +226,15 @@ void TBoundedBy::LoadFromXml(xmlNodePtr aNode)
 
 TFeatureMember::TFeatureMember(const TFeatureType& aType) : FType(&aType), FValues(aType.Attributes.size()) {}
 
-std::string TFeatureMember::GetParameterValue(std::string_view aName) const
+const std::string& TFeatureMember::GetParameterValue(std::string_view aName) const
 {
+    static const std::string cNone;
     if (aName == "GLOBALID")
         return GLOBALID;
     if (aName == "CLASSID")
         return CLASSID;
-    for (size_t i = 0; i < FValues.size(); ++i)
-        if (FType->Attributes[i] == aName)
-            return FValues[i];
-    return {};
+    int i = AttributeIndex(*FType, aName);
+    return i < 0 ? cNone : FValues[size_t(i)];
 }
 
 TGmlGeometryType TFeatureMember::GetGeometryType() const
@@ -211,18 +251,42 @@ TGmlGeometryType TFeatureMember::GetGeometryType() const
 
 void TFeatureMember::LoadFromXml(xmlNodePtr aNode)
 {
-    GLOBALID = Gml::TrimmedText(Gml::FirstChild(aNode, "GLOBALID"));
-    CLASSID = Gml::TrimmedText(Gml::FirstChild(aNode, "CLASSID"));
-    if (xmlNodePtr n = Gml::FirstChild(aNode, "gml:MultiPolygon"))
-        MultiPolygon.LoadFromXml(n);
-    if (xmlNodePtr n = Gml::FirstChild(aNode, "gml:MultiLineString"))
-        MultiLineString.LoadFromXml(n);
-    if (xmlNodePtr n = Gml::FirstChild(aNode, "gml:MultiPoint"))
-        MultiPoint.LoadFromXml(n);
-    if (xmlNodePtr n = Gml::FirstChild(aNode, "gml:pointMember"))
-        MultiPoint.AddPointMember(n);
-    for (size_t i = 0; i < FValues.size(); ++i)
-        FValues[i] = Gml::TrimmedText(Gml::FirstChild(aNode, FType->Attributes[i]));
+    std::string buffer;
+    // One pass over the children finds the first element of each name; the geometry is read after
+    // it in a fixed order. Identifier and attribute elements carry no prefix.
+    enum { eGlobalId, eClassId, eMultiPolygon, eMultiLineString, eMultiPoint, ePointMember, eCount };
+    static constexpr std::string_view cNames[eCount] = {"GLOBALID", "CLASSID", "gml:MultiPolygon", "gml:MultiLineString",
+                                                         "gml:MultiPoint", "gml:pointMember"};
+    xmlNodePtr named[eCount] = {};
+    std::vector<char> found(FValues.size());
+    for (std::string& value : FValues)
+        value.clear();
+    for (xmlNodePtr n = aNode->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (!n->ns || !n->ns->prefix) {
+            int i = AttributeIndex(*FType, reinterpret_cast<const char*>(n->name));
+            if (i >= 0 && !found[size_t(i)]) {
+                found[size_t(i)] = 1;
+                FValues[size_t(i)] = Gml::TrimmedText(n, buffer);
+            }
+        }
+        for (int k = 0; k < eCount; ++k)
+            if (!named[k] && Gml::HasQualifiedName(n, cNames[k])) {
+                named[k] = n;
+                break;
+            }
+    }
+    GLOBALID = Gml::TrimmedText(named[eGlobalId], buffer);
+    CLASSID = Gml::TrimmedText(named[eClassId], buffer);
+    if (named[eMultiPolygon])
+        MultiPolygon.LoadFromXml(named[eMultiPolygon]);
+    if (named[eMultiLineString])
+        MultiLineString.LoadFromXml(named[eMultiLineString]);
+    if (named[eMultiPoint])
+        MultiPoint.LoadFromXml(named[eMultiPoint]);
+    if (named[ePointMember])
+        MultiPoint.AddPointMember(named[ePointMember]);
 }
 
 std::unique_ptr<TFeatureMember> CreateFeatureMember(std::string_view anElementName)

@@ -82,7 +82,7 @@ public:
 
     std::string_view GetName() const { return FType->Name; }
     // "GLOBALID", "CLASSID" or an attribute of the type (names compared exactly); otherwise "".
-    std::string GetParameterValue(std::string_view aName) const;
+    const std::string& GetParameterValue(std::string_view aName) const;
     TGmlGeometryTypes GetGeometryTypes() const { return FType->GeometryTypes; }
     // The kind to import: line, else polygon, else point, among those present and accepted.
     TGmlGeometryType GetGeometryType() const;
@@ -111,8 +111,9 @@ bool HasQualifiedName(xmlNodePtr aNode, std::string_view aQualifiedName);
 xmlNodePtr FirstChild(xmlNodePtr aNode, std::string_view aQualifiedName);
 // The first child element (any name), or nullptr.
 xmlNodePtr FirstChildElement(xmlNodePtr aNode);
-// Trimmed text of the node and its descendants; "" for nullptr.
-std::string TrimmedText(xmlNodePtr aNode);
+// Trimmed text of the node and its descendants; "" for nullptr. Read in place where the node holds
+// it as one piece, else kept in aBuffer: valid while both live.
+std::string_view TrimmedText(xmlNodePtr aNode, std::string& aBuffer);
 } // namespace Gml
 
 } // namespace Plankat
