@@ -35,6 +35,9 @@ void TLongOperation::Begin(const std::string& aCaption, bool aCanTerminate, TLon
         FView->SetCaption(FCaption);
         FView->Repaint();
     }
+    // A window just opened is drawn at once, however recently messages were last pumped.
+    if (FCaptions.size() == 1)
+        ResetMessagePumpThrottle();
     PumpMessages();
 }
 
