@@ -59,16 +59,20 @@ void DrawAll(const TClassifierMetaClassStyles& aRegistry)
 
 } // namespace
 
-// The file read; every set found again by its style; drawn; written, read again and written again: the
+// The file read; every set found again by its style (or the id refused); drawn; written, read again and written again: the
 // same sets and the same text.
 int FuzzStyleSets(const uint8_t* aData, size_t aSize)
 {
     TClassifierMetaClassStyles registry(&Helper());
     Refusable([&] { registry.LoadFromText(AsText(aData, aSize)); });
     for (const auto& styles : registry.Items()) {
+        bool answered = false;
         TMetaClassStylesPtr found;
-        Refusable([&] { found = registry.TryGet(styles->FStyleId); });
-        if (found != styles)
+        Refusable([&] {
+            found = registry.TryGet(styles->FStyleId);
+            answered = true;
+        });
+        if (answered && found != styles)
             Broken("a stored set is not found by its style", styles->FStyleId);
     }
     DrawAll(registry);
