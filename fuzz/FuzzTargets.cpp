@@ -17,6 +17,7 @@ int FuzzDbConfiguration(const uint8_t*, size_t);
 int FuzzTransformationStream(const uint8_t*, size_t);
 int FuzzTransformationLines(const uint8_t*, size_t);
 int FuzzGml(const uint8_t*, size_t);
+int FuzzStyleSets(const uint8_t*, size_t);
 
 const std::vector<TTarget>& Targets()
 {
@@ -36,6 +37,7 @@ const std::vector<TTarget>& Targets()
         {"transformation_stream", FuzzTransformationStream},
         {"transformation_lines", FuzzTransformationLines},
         {"gml", FuzzGml},
+        {"style_sets", FuzzStyleSets},
     };
     return targets;
 }

@@ -3,6 +3,7 @@
 targets (fuzz/dict/<target>.dict): small valid inputs from the test fixtures and the default classifier
 package, and variants that reach the readers' other paths (encodings, byte-order marks, stored and
 deflated members). Run it again after changing a format; the output is deterministic."""
+import base64
 import io
 import json
 import re
@@ -66,6 +67,53 @@ def prune_refbooks(root):
     first_children(root, 3)
     for book in root:
         first_children(book, 4)
+
+
+def prune_styles(root):
+    """One complex set of each geometry and one symbol set."""
+    seen = set()
+    for node in list(root):
+        key = (node.get("type"), node.get("geometryType") if node.get("type") == "complex" else None)
+        if key in seen:
+            root.remove(node)
+        seen.add(key)
+
+
+def painters_base64():
+    """A host painter collection in its binary form (Base64): a standard, a text and a symbol painter
+    whose picture holds the named figures the symbol sets switch (rings, picture, cross)."""
+    def text(value):
+        raw = value.encode("utf-8")
+        return struct.pack("<I", len(raw)) + raw
+
+    def pen(width, colour):
+        return struct.pack("<dIid", width, colour, 0, 1.0)
+
+    def figure(kind, name):
+        return (struct.pack("<i", kind) + text(name) + b"\x01" + struct.pack("<4d", 0, 0, 10, 10) + pen(0.25, 0) +
+                struct.pack("<Ii", 0xFFFFFF, 1) + text("") + b"\x00")
+
+    figures = [(1, "_border3"), (1, "_border2"), (1, "_border1"), (6, "_picture"), (3, "_cross"), (1, "")]
+    standard = struct.pack("<i", 0) + text("существующий") + pen(0.5, 0x80) + struct.pack("<Ii", 0xFFFFFF, 1)
+    label = struct.pack("<i", 1) + text("подпись") + text("DejaVu Sans") + struct.pack("<dId", 8, 0, 1.0)
+    symbol = (struct.pack("<i", 2) + text("символ") + struct.pack("<id4d", 0, 1.0, 0, 0, 10, 10) +
+              struct.pack("<I", len(figures)) + b"".join(figure(k, n) for k, n in figures))
+    data = b"ZPNT" + struct.pack("<HI", 1, 3) + standard + label + symbol
+    return base64.b64encode(data).decode("ascii")
+
+
+def style_set_variants():
+    painters = painters_base64()
+    space = "{C77D2713-F201-4296-96B1-3A4ED3DD35C3}"
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<СВЯЗЬ_ЗЕМИС>\n'
+            '  <MetaObjectStyle guid="g1" styleId="' + space + '7" geometryType="">'
+            '<style status="existing">' + painters + '</style><style status="нет">' + painters + '</style>'
+            '<style status="plannedForPlacement"></style><style status="plannedToBeEliminated">AAA=</style>'
+            '</MetaObjectStyle>\n'
+            '  <MetaObjectStyle type="SYMBOL" guid="g2" styleId="' + space + '9"/>\n'
+            '  <MetaObjectStyle type="Complex" guid="g3" styleId=""/>\n'
+            '  <MetaObjectStyle type="default" guid="g4" styleId="' + space + '8"/>\n'
+            '</СВЯЗЬ_ЗЕМИС>\n')
 
 
 def zip_bytes(members, compression):
@@ -236,6 +284,11 @@ def seeds():
         },
         "transformation_lines": {"steps": "T(1 2)\nS(2 2)\nR(0,5)\nShear(0.1 0.2)\nwithout brackets\n"},
         "gml": gml_samples(),
+        "style_sets": {
+            "default-trimmed.xml": trimmed_default(STYLES, prune_styles),
+            "variants.xml": style_set_variants(),
+            "empty.xml": empty_links,
+        },
     }
 
 
@@ -255,7 +308,7 @@ def xml_names(texts):
 
 
 XML_TARGETS = ["package_folder", "classifier_xml", "refbooks_xml", "link_table", "xml_document", "registry",
-               "db_configuration", "gml"]
+               "db_configuration", "gml", "style_sets"]
 XML_SYNTAX = ['"<?xml version=\\"1.0\\" encoding=\\"utf-8\\"?>"', '"<!DOCTYPE "', '"<!ENTITY "', '"<![CDATA["',
               '"]]>"', '"<!--"', '"-->"', '"&amp;"', '"&#x41;"', '"encoding=\\"windows-1251\\""', '"/>"']
 EXTRA = {
@@ -263,6 +316,9 @@ EXTRA = {
     "coordinate_system": ['"MSK:"', '"PROJ:"', '"EPSG:"', '"\\"Zones\\""', '"\\"Format\\""', '"\\"Parameters\\""',
                           '"\\"Caption\\""', '"\\"BBox\\""', '"\\"Type\\""'],
     "transformation_lines": ['"T("', '"S("', '"R("', '"Shear("'],
+    "style_sets": ['"complex"', '"symbol"', '"existing"', '"plannedForPlacement"', '"plannedForReconstruction"',
+                   '"plannedToBeEliminated"', '"point"', '"line"', '"area"', '"binary"', '"WlBOVAEA"',
+                   '"{C77D2713-F201-4296-96B1-3A4ED3DD35C3}"'],
 }
 
 

@@ -53,6 +53,8 @@ void TClassifierMetaClassStyles::LoadFromText(std::string_view aText)
     Xml::ForEachChild(doc.Root(), "MetaObjectStyle", [&](xmlNodePtr aNode) {
         auto styles = TMetaClassStyles::CreateFromNode(aNode);
         styles->LoadFromXML(*FAPIHelper, aNode);
+        // A local id may be spelt in lower case; the same style is one key however it is spelt.
+        styles->FStyleId = NormalizeID(styles->FStyleId);
         Add(std::move(styles));
     });
 }
@@ -74,7 +76,7 @@ std::string TClassifierMetaClassStyles::SaveToText() const
 
 TMetaClassStylesPtr TClassifierMetaClassStyles::TryGet(const std::string& aStyleId) const
 {
-    auto it = FIndex.find(FAPIHelper->ToLocalId(aStyleId));
+    auto it = FIndex.find(NormalizeID(aStyleId));
     return it == FIndex.end() ? nullptr : FItems[it->second];
 }
 

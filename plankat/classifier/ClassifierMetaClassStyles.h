@@ -28,8 +28,8 @@ public:
 
     // Text that does not parse raises EXmlError and leaves the registry as it was. Otherwise the
     // registry is cleared and every "MetaObjectStyle" child of the document element is read in
-    // order; a set of unknown type raises "Не известный тип класса TMetaClassStyles" and the sets read
-    // before it stay stored.
+    // order, stored under its style id normalised (NormalizeID: local form, upper case); a set of unknown
+    // type raises "Не известный тип класса TMetaClassStyles" and the sets read before it stay stored.
     void LoadFromFile(const std::string& aFileName);
     void LoadFromStream(std::istream& aStream);
     void LoadFromText(std::string_view aText);
@@ -39,7 +39,7 @@ public:
     void SaveToStream(std::ostream& aStream) const;
     std::string SaveToText() const;
 
-    // The set of a style given in local or global form, or nullptr.
+    // The set of a style given in local or global form (normalised as on reading), or nullptr.
     TMetaClassStylesPtr TryGet(const std::string& aStyleId) const;
     // The set saved for the style of that class and geometry (Latin case folded guid), or nullptr:
     // finds a set for a style built in another database, whose id the registry does not know.

@@ -9,6 +9,7 @@
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/support/Exceptions.h"
+#include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,24 @@ TEST_F(ClassStylesTest, KindsStatusesAndPainterTextAsRead)
     EXPECT_EQ(alone->TryGetPaintersFor(dosPlannedForPlacement), nullptr);
     EXPECT_EQ(alone->TryGetPaintersFor(dosPlannedForReconstruction), nullptr);
     EXPECT_NE(alone->TryGetPaintersFor(dosUnknown), nullptr);
+}
+
+// A local id in the file may be spelt in lower case: still one set per style, found by either
+// spelling, and the file written reads back to the same sets.
+TEST_F(ClassStylesTest, ALocalIdSpeltInLowerCaseIsTheSameStyle)
+{
+    const std::string id = StyleId(10), lower = LowerCaseLatin(id);
+    ASSERT_NE(id, lower);
+    TClassifierMetaClassStyles registry(&FHelper);
+    registry.LoadFromText(Document("<MetaObjectStyle type=\"symbol\" guid=\"g1\" styleId=\"" + id + "\"/>"
+                                   "<MetaObjectStyle type=\"symbol\" guid=\"g2\" styleId=\"" + lower + "\"/>"));
+    ASSERT_EQ(registry.Count(), 1u);
+    EXPECT_EQ(registry.Items()[0]->FMetaObjectId, "g2");
+    EXPECT_EQ(registry.TryGet(lower), registry.TryGet(id));
+    EXPECT_TRUE(registry.IsExist(id));
+    TClassifierMetaClassStyles read(&FHelper);
+    read.LoadFromText(registry.SaveToText());
+    EXPECT_EQ(read.Count(), 1u);
 }
 
 TEST_F(ClassStylesTest, BadFilesFailClearly)
