@@ -47,8 +47,7 @@ void TModuleFactory::Build()
 
 void TModuleFactory::WirePanelActions()
 {
-    // The windows open over the panel form; the form shows what they raise. The classifier is
-    // taken when a window opens: a package load replaces it.
+    // The windows open over the panel form; the form shows what they raise.
     TTaskPanel* panel = FTaskPanel.get();
     TZemisAPIHelper* helper = FAPIHelper;
     TMetaObjectStorage* storage = FMetaObjectStorage.get();

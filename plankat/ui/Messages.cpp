@@ -15,10 +15,10 @@ const char* const cModuleTitle = "Планкат";
 
 namespace {
 
-void ShowMessage(QWidget* aParent, QMessageBox::Icon anIcon, const char* aTitle, const std::string& aMessage)
+void ShowMessage(QWidget* aParent, QMessageBox::Icon anIcon, const std::string& aMessage)
 {
     // Standard buttons with Russian texts: the role is the standard one whatever the language.
-    QMessageBox box(anIcon, QString::fromUtf8(aTitle), ToQString(aMessage), QMessageBox::Ok, aParent);
+    QMessageBox box(anIcon, QString::fromUtf8(cModuleTitle), ToQString(aMessage), QMessageBox::Ok, aParent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
     box.exec();
 }
@@ -27,12 +27,12 @@ void ShowMessage(QWidget* aParent, QMessageBox::Icon anIcon, const char* aTitle,
 
 void ShowErrorMessage(QWidget* aParent, const std::string& aMessage)
 {
-    ShowMessage(aParent, QMessageBox::Critical, cModuleTitle, aMessage);
+    ShowMessage(aParent, QMessageBox::Critical, aMessage);
 }
 
 void ShowInformationMessage(QWidget* aParent, const std::string& aMessage)
 {
-    ShowMessage(aParent, QMessageBox::Information, cModuleTitle, aMessage);
+    ShowMessage(aParent, QMessageBox::Information, aMessage);
 }
 
 bool AskYesNo(QWidget* aParent, const std::string& aMessage, const std::string& aTitle)
