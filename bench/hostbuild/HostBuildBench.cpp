@@ -25,15 +25,6 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int64_t Scalar(sqlite3* aDb, const char* aSql)
-{
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(aDb, aSql, -1, &s, nullptr);
-    int64_t r = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
-    sqlite3_finalize(s);
-    return r;
-}
-
 void Exec(sqlite3* aDb, const std::string& aSql)
 {
     char* error = nullptr;
@@ -95,9 +86,10 @@ int main(int argc, char** argv)
     builder.Build(*again.FClassifier, *again.FClassifierMap);
     double rebuild = Now() - t0;
 
-    sqlite3* db = host->Database()->Conn().Handle();
-    int64_t tables = Scalar(db, "SELECT COUNT(*) FROM db_tables");
-    int64_t rows = Scalar(db, "SELECT (SELECT COUNT(*) FROM maps) + (SELECT COUNT(*) FROM layers) + (SELECT COUNT(*) FROM styles)"
+    auto& conn = host->Database()->Conn();
+    auto scalar = [&](const char* aSql) { auto& s = conn.Cached(aSql); return s.Step() ? s.Int(0) : int64_t(0); };
+    int64_t tables = scalar("SELECT COUNT(*) FROM db_tables");
+    int64_t rows = scalar("SELECT (SELECT COUNT(*) FROM maps) + (SELECT COUNT(*) FROM layers) + (SELECT COUNT(*) FROM styles)"
                               " + (SELECT COUNT(*) FROM sem_tables) + (SELECT COUNT(*) FROM sem_field_infos)"
                               " + (SELECT COUNT(*) FROM refbooks) + (SELECT COUNT(*) FROM db_fields)");
     int64_t values = 0;

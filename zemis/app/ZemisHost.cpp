@@ -241,7 +241,7 @@ private:
         }
         return {user, project};
     }
-    TSqliteStatement& Select(int aScope, const std::string& anObject, const std::string& aKey, const char* aWhat)
+    TDbStatement& Select(int aScope, const std::string& anObject, const std::string& aKey, const char* aWhat)
     {
         auto k = Address(aScope, aKey);
         auto& s = FState->Db->Conn().Cached(

@@ -2,7 +2,7 @@
 // The headless Zemis host over one database file: the automation root IZemisApplication, the
 // host-side calls of the add-on manager, and the window state that a GUI would show.
 #include "plankat/host/ZemisAPI.h"
-#include "zemis/db/SqliteConnection.h"
+#include "zemis/db/DbConnection.h"
 
 #include <cstdint>
 #include <functional>

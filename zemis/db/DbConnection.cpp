@@ -1,5 +1,7 @@
 #include "zemis/db/DbConnection.h"
 
+#include "zemis/db/SqliteConnection.h"
+
 namespace Zemis {
 
 using Plankat::TZemisVariant;
@@ -52,6 +54,13 @@ TDbStatement& TDbConnection::Cached(const std::string& aSql)
 }
 
 void TDbConnection::ClearCache() { FCache.clear(); }
+
+std::unique_ptr<TDbConnection> OpenConnection(const std::string& aName, TOpenMode aMode)
+{
+    if (IsServerDatabaseName(aName))
+        throw Plankat::EZemisHostError("Базы данных на сервере PostgreSQL не поддерживаются этой сборкой");
+    return std::make_unique<TSqliteConnection>(aName, aMode);
+}
 
 TDbTransaction::TDbTransaction(TDbConnection& aDb, bool anImmediate) : FDb(aDb)
 {

@@ -4,7 +4,7 @@
 #include "plankat/support/Text.h"
 #include "zemis/db/FieldValues.h"
 #include "zemis/db/PackedRow.h"
-#include "zemis/db/SqliteConnection.h"
+#include "zemis/db/DbConnection.h"
 #include "zemis/db/ZemisDatabase.h"
 
 #include <algorithm>
@@ -317,14 +317,14 @@ std::string TMapObjectStore::GetDisplayText(TObjectState& aState, const std::str
     return v.AsString();
 }
 
-TSqliteStatement& TMapObjectStore::Statement(TSqliteStatement*& aSlot, const char* aSql)
+TDbStatement& TMapObjectStore::Statement(TDbStatement*& aSlot, const char* aSql)
 {
     if (!aSlot) return *(aSlot = &FDb.Conn().Cached(aSql));
     aSlot->Reset();
     return *aSlot;
 }
 
-TSqliteStatement& TMapObjectStore::SemStatement(const TSemTableSchema& aTable, TSemUse aUse, const std::string& aFields)
+TDbStatement& TMapObjectStore::SemStatement(const TSemTableSchema& aTable, TSemUse aUse, const std::string& aFields)
 {
     uint64_t generation = FDb.SchemaGeneration();
     for (auto& k : FSemStatements)
@@ -499,7 +499,7 @@ void TMapObjectStore::ForgetLayer(const std::string& aLayerId)
     FCache.clear();
 }
 
-std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TSqliteStatement& s, bool& aFresh)
+std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TDbStatement& s, bool& aFresh)
 {
     // Columns: num, layer_id, x1, y1, x2, y2, geometry.
     int64_t num = s.Int(0);
@@ -579,7 +579,7 @@ void TMapObjectStore::PrefetchLayerSem(const std::string& aLayerId, const std::v
     }
 }
 
-void TMapObjectStore::SemFromRow(const TSqliteStatement& aRow, TObjectState& aState)
+void TMapObjectStore::SemFromRow(const TDbStatement& aRow, TObjectState& aState)
 {
     // A fresh object has no rows yet; each joined table's columns follow the object's columns.
     int first = 7;

@@ -16,7 +16,7 @@
 namespace Zemis {
 
 class TZemisDatabase;
-class TSqliteStatement;
+class TDbStatement;
 struct TSemTableSchema;
 
 // One semantic row of an object (link type 0: the row of the object): values by field position
@@ -115,12 +115,12 @@ public:
 
 private:
     std::shared_ptr<TObjectState> Load(int64_t aNum);
-    std::shared_ptr<TObjectState> FromRow(TSqliteStatement& aRow, bool& aFresh);
+    std::shared_ptr<TObjectState> FromRow(TDbStatement& aRow, bool& aFresh);
     // Reads the semantic rows of the objects in FFresh (emptied).
     void PrefetchSem();
     void PrefetchLayerSem(const std::string& aLayerId, const std::vector<TObjectState*>& aStates);
     // Fills the semantic rows of a fresh object from the tables of FJoined, read in its row.
-    void SemFromRow(const TSqliteStatement& aRow, TObjectState& aState);
+    void SemFromRow(const TDbStatement& aRow, TObjectState& aState);
     struct TFieldRef {
         const TSemTableSchema* Table;
         const TFieldDef* Field;
@@ -142,12 +142,12 @@ private:
     void WriteSemRows(TObjectState& aState);
     // A statement of the write path, prepared once and then reused, reset. The connection keeps its
     // statements until the database (which owns this store) closes it.
-    TSqliteStatement& Statement(TSqliteStatement*& aSlot, const char* aSql);
+    TDbStatement& Statement(TDbStatement*& aSlot, const char* aSql);
     // A statement of a semantic table, prepared once per structure: the read of one row (all fields),
     // or the write of the fields flagged in aFields, a plain insert for a new object and an upsert
     // for a stored one. Reset.
     enum class TSemUse { ReadRow, InsertRow, UpsertRow };
-    TSqliteStatement& SemStatement(const TSemTableSchema& aTable, TSemUse aUse, const std::string& aFields);
+    TDbStatement& SemStatement(const TSemTableSchema& aTable, TSemUse aUse, const std::string& aFields);
     // Caches an object; forgotten entries are pruned as the cache grows.
     void Remember(const std::shared_ptr<TObjectState>& aState);
 
@@ -163,15 +163,15 @@ private:
     std::vector<const TSemTableSchema*> FJoined;
     // Statements of the write path.
     struct TWriteStatements {
-        TSqliteStatement *InsertObject = nullptr, *UpsertObject = nullptr, *StoredObject = nullptr;
-        TSqliteStatement *InsertBounds = nullptr, *ReplaceBounds = nullptr, *DeleteBounds = nullptr;
-        TSqliteStatement *InsertStyle = nullptr, *DeleteStyles = nullptr;
+        TDbStatement *InsertObject = nullptr, *UpsertObject = nullptr, *StoredObject = nullptr;
+        TDbStatement *InsertBounds = nullptr, *ReplaceBounds = nullptr, *DeleteBounds = nullptr;
+        TDbStatement *InsertStyle = nullptr, *DeleteStyles = nullptr;
     } FWrite;
     struct TSemStatement {
         uint64_t Generation;
         std::string DbTable, Fields;
         TSemUse Use;
-        TSqliteStatement* Statement;
+        TDbStatement* Statement;
     };
     std::vector<TSemStatement> FSemStatements;
     std::vector<const std::string*> FStyles; // scratch list of a written object's styles

@@ -154,7 +154,7 @@ private:
         if (FParentColumn) sql += std::string(" WHERE ") + FParentColumn + " = ?";
         return sql;
     }
-    int BindParent(TSqliteStatement& s)
+    int BindParent(TDbStatement& s)
     {
         if (!FParentColumn) return 1;
         s.Bind(1, FParentId);

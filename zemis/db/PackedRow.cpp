@@ -1,8 +1,6 @@
 #include "zemis/db/PackedRow.h"
 
-#include "zemis/db/SqliteConnection.h"
-
-#include <sqlite3.h>
+#include "zemis/db/DbConnection.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,7 +29,7 @@ template <class T> T Get(std::string_view s, size_t aPos)
 
 } // namespace
 
-void PackColumns(const TSqliteStatement& aRow, int aFirst, size_t aCount, std::string& aOut)
+void PackColumns(const TDbStatement& aRow, int aFirst, size_t aCount, std::string& aOut)
 {
     // The count and a table of value offsets come first, so that one value is found directly.
     aOut.clear();
@@ -42,26 +40,24 @@ void PackColumns(const TSqliteStatement& aRow, int aFirst, size_t aCount, std::s
         int c = aFirst + int(i);
         uint32_t at = uint32_t(aOut.size());
         std::memcpy(aOut.data() + (i + 1) * sizeof(uint32_t), &at, sizeof at);
-        sqlite3_value* v = aRow.Value(c);
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
+        switch (aRow.Kind(c)) {
+        case TColumnKind::Integer:
             aOut += pkInteger;
-            Put<int64_t>(aOut, sqlite3_value_int64(v));
+            Put<int64_t>(aOut, aRow.Int(c));
             break;
-        case SQLITE_FLOAT:
+        case TColumnKind::Float:
             aOut += pkFloat;
-            Put<double>(aOut, sqlite3_value_double(v));
+            Put<double>(aOut, aRow.Float(c));
             break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            auto p = static_cast<const char*>(sqlite3_value_blob(v));
-            uint32_t n = p ? uint32_t(sqlite3_value_bytes(v)) : 0;
+        case TColumnKind::Text:
+        case TColumnKind::Blob: {
+            std::string_view bytes = aRow.BlobView(c);
             aOut += pkText;
-            Put<uint32_t>(aOut, n);
-            aOut.append(p ? p : "", n);
+            Put<uint32_t>(aOut, uint32_t(bytes.size()));
+            aOut.append(bytes);
             break;
         }
-        default: aOut += pkNull;
+        case TColumnKind::Null: aOut += pkNull;
         }
     }
 }

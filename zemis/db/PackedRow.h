@@ -9,10 +9,10 @@
 
 namespace Zemis {
 
-class TSqliteStatement;
+class TDbStatement;
 
 // Packs aCount columns of the statement's current row from aFirst on, as stored, into aOut.
-void PackColumns(const TSqliteStatement& aRow, int aFirst, size_t aCount, std::string& aOut);
+void PackColumns(const TDbStatement& aRow, int aFirst, size_t aCount, std::string& aOut);
 // Value anIndex as it was stored (null, integer, float or text); null past the end.
 Plankat::TZemisVariant PackedValue(std::string_view aPacked, size_t anIndex);
 

@@ -300,9 +300,9 @@ void TSemDbTableImpl::DeleteData(const std::string& aCondition, const std::vecto
     auto fields = StoredFields();
     std::string where = RebuildCondition(aCondition, fields, aParams.size());
     std::string sql = "DELETE FROM " + TZemisDatabase::SqlTableName(FTable->StoredName) + (where.empty() ? "" : " WHERE " + where);
-    TSqliteStatement s(FDb->Conn(), sql);
-    for (size_t i = 0; i < aParams.size(); ++i) s.BindVariant(int(i + 1), aParams[i]);
-    s.Exec();
+    auto s = FDb->Conn().Prepare(sql);
+    for (size_t i = 0; i < aParams.size(); ++i) s->BindVariant(int(i + 1), aParams[i]);
+    s->Exec();
 }
 
 void TSemDbTableImpl::InsertData(const std::string& aFields, const std::string& aValues, const std::vector<TZemisVariant>& aParams)

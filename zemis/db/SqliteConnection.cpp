@@ -9,7 +9,6 @@
 namespace Zemis {
 
 using Plankat::EZemisHostError;
-using Plankat::TZemisVariant;
 
 namespace {
 
@@ -113,7 +112,7 @@ bool IsUnattendedWalDatabase(const std::string& aPath)
 
 } // namespace
 
-TSqliteConnection::TSqliteConnection(const std::string& aPath, TOpenMode aMode) : FPath(aPath), FReadOnly(aMode == TOpenMode::ReadOnly)
+TSqliteConnection::TSqliteConnection(const std::string& aPath, TOpenMode aMode) : TDbConnection(aPath, aMode == TOpenMode::ReadOnly)
 {
     if (aPath.find('\0') != std::string::npos)
         throw EZemisHostError("Имя файла базы данных содержит нулевой символ");
@@ -142,7 +141,7 @@ TSqliteConnection::TSqliteConnection(const std::string& aPath, TOpenMode aMode) 
 
 TSqliteConnection::~TSqliteConnection()
 {
-    FCache.clear();
+    ClearCache();
     if (FDb) sqlite3_close_v2(FDb);
 }
 
@@ -160,18 +159,10 @@ void TSqliteConnection::Exec(std::string_view aSql)
     if (rc != SQLITE_OK) Fail(rc);
 }
 
-TSqliteStatement& TSqliteConnection::Cached(const std::string& aSql)
+std::unique_ptr<TDbStatement> TSqliteConnection::Prepare(std::string_view aSql)
 {
-    auto it = FCache.find(aSql);
-    if (it == FCache.end())
-        it = FCache.emplace(aSql, std::make_unique<TSqliteStatement>(*this, aSql)).first;
-    it->second->Reset();
-    return *it->second;
+    return std::make_unique<TSqliteStatement>(*this, aSql);
 }
-
-void TSqliteConnection::ClearCache() { FCache.clear(); }
-
-int64_t TSqliteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(FDb); }
 
 int TSqliteConnection::Changes() const { return sqlite3_changes(FDb); }
 
@@ -186,51 +177,38 @@ TSqliteStatement::~TSqliteStatement()
     if (FStmt) sqlite3_finalize(FStmt);
 }
 
-TSqliteStatement& TSqliteStatement::Bind(int anIndex, int64_t aValue)
+TDbStatement& TSqliteStatement::Bind(int anIndex, int64_t aValue)
 {
     int rc = sqlite3_bind_int64(FStmt, anIndex, aValue);
     if (rc != SQLITE_OK) FDb.Fail(rc);
     return *this;
 }
 
-TSqliteStatement& TSqliteStatement::Bind(int anIndex, double aValue)
+TDbStatement& TSqliteStatement::Bind(int anIndex, double aValue)
 {
     int rc = sqlite3_bind_double(FStmt, anIndex, aValue);
     if (rc != SQLITE_OK) FDb.Fail(rc);
     return *this;
 }
 
-TSqliteStatement& TSqliteStatement::Bind(int anIndex, std::string_view aText)
+TDbStatement& TSqliteStatement::Bind(int anIndex, std::string_view aText)
 {
     int rc = sqlite3_bind_text(FStmt, anIndex, aText.data(), int(aText.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) FDb.Fail(rc);
     return *this;
 }
 
-TSqliteStatement& TSqliteStatement::BindBlob(int anIndex, std::string_view aBytes)
+TDbStatement& TSqliteStatement::BindBlob(int anIndex, std::string_view aBytes)
 {
     int rc = sqlite3_bind_blob(FStmt, anIndex, aBytes.data(), int(aBytes.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) FDb.Fail(rc);
     return *this;
 }
 
-TSqliteStatement& TSqliteStatement::BindNull(int anIndex)
+TDbStatement& TSqliteStatement::BindNull(int anIndex)
 {
     int rc = sqlite3_bind_null(FStmt, anIndex);
     if (rc != SQLITE_OK) FDb.Fail(rc);
-    return *this;
-}
-
-TSqliteStatement& TSqliteStatement::BindVariant(int anIndex, const TZemisVariant& aValue)
-{
-    switch (aValue.Kind()) {
-    case TZemisVariant::vkNull: return BindNull(anIndex);
-    case TZemisVariant::vkInteger: return Bind(anIndex, aValue.Integer());
-    case TZemisVariant::vkFloat: return Bind(anIndex, aValue.Float());
-    case TZemisVariant::vkString: return Bind(anIndex, aValue.String());
-    case TZemisVariant::vkBoolean: return Bind(anIndex, int64_t(aValue.Boolean() ? 1 : 0));
-    case TZemisVariant::vkDate: return Bind(anIndex, aValue.Date().Value);
-    }
     return *this;
 }
 
@@ -243,12 +221,6 @@ bool TSqliteStatement::Step()
     FDb.Fail(rc);
 }
 
-void TSqliteStatement::Exec()
-{
-    while (Step()) {
-    }
-}
-
 void TSqliteStatement::Reset()
 {
     sqlite3_reset(FStmt);
@@ -256,22 +228,20 @@ void TSqliteStatement::Reset()
 }
 
 int TSqliteStatement::ColumnCount() const { return sqlite3_column_count(FStmt); }
-bool TSqliteStatement::IsNull(int aColumn) const { return sqlite3_column_type(FStmt, aColumn) == SQLITE_NULL; }
-sqlite3_value* TSqliteStatement::Value(int aColumn) const { return sqlite3_column_value(FStmt, aColumn); }
+
+TColumnKind TSqliteStatement::Kind(int aColumn) const
+{
+    switch (sqlite3_column_type(FStmt, aColumn)) {
+    case SQLITE_INTEGER: return TColumnKind::Integer;
+    case SQLITE_FLOAT: return TColumnKind::Float;
+    case SQLITE_TEXT: return TColumnKind::Text;
+    case SQLITE_BLOB: return TColumnKind::Blob;
+    default: return TColumnKind::Null;
+    }
+}
+
 int64_t TSqliteStatement::Int(int aColumn) const { return sqlite3_column_int64(FStmt, aColumn); }
 double TSqliteStatement::Float(int aColumn) const { return sqlite3_column_double(FStmt, aColumn); }
-
-std::string TSqliteStatement::Text(int aColumn) const
-{
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, aColumn));
-    return p ? std::string(p, size_t(sqlite3_column_bytes(FStmt, aColumn))) : std::string();
-}
-
-std::string TSqliteStatement::Blob(int aColumn) const
-{
-    auto p = static_cast<const char*>(sqlite3_column_blob(FStmt, aColumn));
-    return p ? std::string(p, size_t(sqlite3_column_bytes(FStmt, aColumn))) : std::string();
-}
 
 std::string_view TSqliteStatement::BlobView(int aColumn) const
 {
@@ -279,46 +249,17 @@ std::string_view TSqliteStatement::BlobView(int aColumn) const
     return p ? std::string_view(p, size_t(sqlite3_column_bytes(FStmt, aColumn))) : std::string_view();
 }
 
-TZemisVariant TSqliteStatement::Variant(int aColumn) const
-{
-    switch (sqlite3_column_type(FStmt, aColumn)) {
-    case SQLITE_INTEGER: return TZemisVariant(Int(aColumn));
-    case SQLITE_FLOAT: return TZemisVariant(Float(aColumn));
-    case SQLITE_TEXT: return TZemisVariant(Text(aColumn));
-    case SQLITE_BLOB: return TZemisVariant(Blob(aColumn));
-    default: return TZemisVariant();
-    }
-}
-
 // Transactions begin and end through statements prepared once: parsing the text anew for every
 // batch allocates a parser each time, which is slow on a heap full of small freed blocks.
-TSqliteTransaction::TSqliteTransaction(TSqliteConnection& aDb, bool anImmediate) : FDb(aDb)
-{
-    FDb.Cached(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec();
-    FActive = true;
-}
+void TSqliteConnection::Begin(bool anImmediate) { Cached(anImmediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec(); }
 
-TSqliteTransaction::~TSqliteTransaction()
+void TSqliteConnection::Commit()
 {
-    if (FActive) sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-void TSqliteTransaction::Commit()
-{
-    auto& commit = FDb.Cached("COMMIT");
+    auto& commit = Cached("COMMIT");
     commit.Exec();
     commit.Reset();
-    FActive = false;
 }
 
-std::string QuoteIdent(std::string_view aName)
-{
-    std::string r = "\"";
-    for (char c : aName) {
-        if (c == '"') r += '"';
-        r += c;
-    }
-    return r + "\"";
-}
+void TSqliteConnection::Rollback() noexcept { sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr); }
 
 } // namespace Zemis

@@ -144,7 +144,7 @@ const TSemTableSchema* TLayerSchema::FindTable(const std::string& aName) const
 
 TZemisDatabase::TZemisDatabase(const std::string& aPath, TOpenMode aMode) : FPath(aPath), FUser(CurrentUserName())
 {
-    FConn = std::make_unique<TSqliteConnection>(aPath, aMode);
+    FConn = OpenConnection(aPath, aMode);
 }
 
 namespace {
@@ -212,7 +212,7 @@ void TZemisDatabase::CreateSchema()
     c.Exec("PRAGMA synchronous=NORMAL");
     c.Exec("PRAGMA foreign_keys=ON");
     c.Exec("PRAGMA cache_size=-32768");
-    TSqliteTransaction tx(c);
+    TDbTransaction tx(c);
     c.Exec("PRAGMA application_id=" + std::to_string(cApplicationId));
     c.Exec(cSchema);
     c.Exec("PRAGMA user_version=" + std::to_string(SchemaVersion));
@@ -226,7 +226,7 @@ void TZemisDatabase::CreateSchema()
     LoadIdentity();
     std::string area = NewLocalId();
     std::string project = NewLocalId();
-    TSqliteTransaction tx2(c);
+    TDbTransaction tx2(c);
     c.Cached("INSERT INTO areas(id, name, ord) VALUES(?, 'Территория', 1)").Bind(1, area).Exec();
     c.Cached("INSERT INTO projects(id, area_id, name, ord) VALUES(?, ?, 'Проект', 1)").Bind(1, project).Bind(2, area).Exec();
     tx2.Commit();
@@ -596,7 +596,7 @@ void TZemisDatabase::DeleteRefBook(const std::string& anId)
 
 TNestedTransaction::TNestedTransaction(TZemisDatabase& aDb) : FDb(aDb)
 {
-    if (FDb.FTransactionDepth == 0) FTx = std::make_unique<TSqliteTransaction>(FDb.Conn());
+    if (FDb.FTransactionDepth == 0) FTx = std::make_unique<TDbTransaction>(FDb.Conn());
     ++FDb.FTransactionDepth;
 }
 

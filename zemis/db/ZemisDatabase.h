@@ -1,7 +1,7 @@
 #pragma once
 // One Zemis GIS database in one SQLite file: schema, identifier spaces, properties, users and
 // the metadata structure cache shared by the host objects that wrap it.
-#include "zemis/db/SqliteConnection.h"
+#include "zemis/db/DbConnection.h"
 
 #include <cstdint>
 #include <map>
@@ -64,7 +64,7 @@ public:
     static std::shared_ptr<TZemisDatabase> Open(const std::string& aPath, TOpenMode aMode = TOpenMode::ReadWrite);
     ~TZemisDatabase();
 
-    TSqliteConnection& Conn() { return *FConn; }
+    TDbConnection& Conn() { return *FConn; }
     const std::string& Path() const { return FPath; }
     bool ReadOnly() const { return FConn->ReadOnly(); }
     std::string CurrentUser() const { return FUser; }
@@ -137,7 +137,7 @@ private:
     void DeleteSemTableRows(const std::string& anId);
 
     std::string FPath;
-    std::unique_ptr<TSqliteConnection> FConn;
+    std::unique_ptr<TDbConnection> FConn;
     std::string FUser;
     std::string FOwnSpace, FOwnPrefix;
     int64_t FNextNumber = 0, FReservedUpTo = 0;
@@ -160,7 +160,7 @@ public:
 
 private:
     TZemisDatabase& FDb;
-    std::unique_ptr<TSqliteTransaction> FTx;
+    std::unique_ptr<TDbTransaction> FTx;
 };
 
 // Identifier checks used for field names and SQL fragments.
