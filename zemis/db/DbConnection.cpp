@@ -2,6 +2,8 @@
 
 #include "zemis/db/SqliteConnection.h"
 
+#include <regex>
+
 namespace Zemis {
 
 using Plankat::TZemisVariant;
@@ -77,6 +79,21 @@ void TDbTransaction::Commit()
 {
     FDb.Commit();
     FActive = false;
+}
+
+std::string EngineSql(TBackendKind aBackend, std::string_view aSqliteDdl)
+{
+    std::string sql(aSqliteDdl);
+    if (aBackend == TBackendKind::Sqlite) return sql;
+    static const std::pair<std::regex, const char*> cRules[] = {
+        {std::regex(R"(\bINTEGER\b)"), "BIGINT"},
+        {std::regex(R"(\bREAL\b)"), "DOUBLE PRECISION"},
+        {std::regex(R"(\bBLOB\b)"), "BYTEA"},
+        {std::regex(R"(\bx'')"), "''::bytea"},
+        {std::regex(R"( WITHOUT ROWID)"), ""},
+    };
+    for (auto& [pattern, replacement] : cRules) sql = std::regex_replace(sql, pattern, replacement);
+    return sql;
 }
 
 std::string QuoteIdent(std::string_view aName)

@@ -115,6 +115,10 @@ private:
     bool FActive = false;
 };
 
+// Data definition written for SQLite in the form the engine takes: for PostgreSQL its column types
+// (BIGINT, DOUBLE PRECISION, BYTEA), empty blob literals, and no WITHOUT ROWID.
+std::string EngineSql(TBackendKind aBackend, std::string_view aSqliteDdl);
+
 // Quotes an SQL identifier ("name", inner quotes doubled).
 std::string QuoteIdent(std::string_view aName);
 

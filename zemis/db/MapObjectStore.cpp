@@ -391,7 +391,10 @@ void TMapObjectStore::WriteGeometry(TObjectState& st)
     if (!b.Empty)
         Statement(st.IsNew ? FWrite.InsertBounds : FWrite.ReplaceBounds,
                   st.IsNew ? "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
-                           : "INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)")
+                           : FDb.Conn().Backend() == TBackendKind::Sqlite
+                               ? "INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
+                               : "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?) ON CONFLICT(num) DO UPDATE "
+                                 "SET x1 = excluded.x1, x2 = excluded.x2, y1 = excluded.y1, y2 = excluded.y2")
             .Bind(1, st.Num).Bind(2, b.X1).Bind(3, b.X2).Bind(4, b.Y1).Bind(5, b.Y2).Exec();
     else if (!st.IsNew)
         Statement(FWrite.DeleteBounds, "DELETE FROM object_bounds WHERE num = ?").Bind(1, st.Num).Exec();
@@ -637,8 +640,9 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
             std::string merged;
             for (size_t k = 0; k < anIds.size(); ++k)
                 merged += std::string(k ? " UNION " : "") +
-                          "SELECT num FROM (SELECT num FROM object_styles WHERE style_id = ? AND num > ? ORDER BY num LIMIT ?)";
-            sql = cols + "o.num IN (SELECT num FROM (" + merged + ") ORDER BY num LIMIT ?) ORDER BY o.num";
+                          "SELECT num FROM (SELECT num FROM object_styles WHERE style_id = ? AND num > ? ORDER BY num LIMIT ?) s" +
+                          std::to_string(k);
+            sql = cols + "o.num IN (SELECT num FROM (" + merged + ") m ORDER BY num LIMIT ?) ORDER BY o.num";
         } else
             sql = cols + "o.num IN (SELECT DISTINCT num FROM object_styles WHERE style_id IN (" + Placeholders(anIds.size()) +
                   ") AND num > ? ORDER BY num LIMIT ?) ORDER BY o.num";
@@ -647,7 +651,7 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
         sql = cols + "o.layer_id IN (" + Placeholders(anIds.size()) + ") AND o.num > ? ORDER BY o.num LIMIT ?";
         break;
     case TObjectFilter::ofRect:
-        sql = cols + "o.num IN (SELECT num FROM object_bounds WHERE x1 <= ? AND x2 >= ? AND y1 <= ? AND y2 >= ? AND num > ?)" +
+        sql = cols + "o.num IN (SELECT b.num FROM object_bounds b WHERE " + FDb.BoundsMeet() + " AND b.num > ?)" +
               (anIds.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(anIds.size()) + ")") + " ORDER BY o.num LIMIT ?";
         break;
     case TObjectFilter::ofNumbers:
@@ -699,7 +703,7 @@ std::vector<int64_t> TMapObjectStore::NumbersInRect(const TObjectFilter& aFilter
 {
     auto& ids = aFilter.Ids;
     std::string sql = "SELECT b.num FROM object_bounds b" + std::string(ids.empty() ? "" : " JOIN objects o ON o.num = b.num") +
-                      " WHERE b.x1 <= ? AND b.x2 >= ? AND b.y1 <= ? AND b.y2 >= ?" +
+                      " WHERE " + FDb.BoundsMeet() +
                       (ids.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(ids.size()) + ")");
     auto& s = FDb.Conn().Cached(sql);
     s.Bind(1, aFilter.Rect.X2).Bind(2, aFilter.Rect.X1).Bind(3, aFilter.Rect.Y2).Bind(4, aFilter.Rect.Y1);

@@ -115,7 +115,8 @@ public:
     }
     std::string IdAt(int i)
     {
-        auto& s = FDb->Conn().Cached(Sql("SELECT id FROM ") + " ORDER BY ord, rowid LIMIT 1 OFFSET ?");
+        auto& s = FDb->Conn().Cached(Sql("SELECT id FROM ") + (FDb->Conn().Backend() == TBackendKind::Sqlite ? " ORDER BY ord, rowid" : " ORDER BY ord, id") +
+                                     " LIMIT 1 OFFSET ?");
         int n = BindParent(s);
         s.Bind(n, int64_t(i));
         if (i < 0 || !s.Step()) {

@@ -242,7 +242,10 @@ void TSemDbTableImpl::Update()
     std::string sqlName = TZemisDatabase::SqlTableName(FTable->Name);
     TNestedTransaction tx(*FDb);
     // Indexes are dropped first and created again after the columns are in place.
-    auto& oldIx = c.Cached("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND name LIKE 'ix$%'");
+    auto& oldIx = c.Cached(c.Backend() == TBackendKind::Sqlite
+                               ? "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND name LIKE 'ix$%'"
+                               : "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = ? "
+                                 "AND indexname LIKE 'ix$%'");
     oldIx.Bind(1, "sem$" + UpperCaseLatin(FTable->StoredName.empty() ? FTable->Name : FTable->StoredName));
     std::vector<std::string> drop;
     while (oldIx.Step()) drop.push_back(oldIx.Text(0));
@@ -250,7 +253,7 @@ void TSemDbTableImpl::Update()
     for (auto& d : drop) c.Exec("DROP INDEX " + QuoteIdent(d));
     if (FTable->StoredName.empty()) {
         std::string sql = "CREATE TABLE " + sqlName + "(\"_rowid\" INTEGER PRIMARY KEY";
-        for (auto& f : FTable->Fields) sql += ", " + QuoteIdent(f->Def.Name) + " " + SqlColumnType(f->Def.DataType);
+        for (auto& f : FTable->Fields) sql += ", " + QuoteIdent(f->Def.Name) + " " + EngineSql(c.Backend(), SqlColumnType(f->Def.DataType));
         c.Exec(sql + ")");
         c.Cached("INSERT INTO db_tables(name) VALUES(?)").Bind(1, FTable->Name).Exec();
     } else {
@@ -267,7 +270,7 @@ void TSemDbTableImpl::Update()
         for (auto& d : FTable->DroppedFields) c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d));
         for (auto& f : FTable->Fields)
             if (!f->Stored)
-                c.Exec("ALTER TABLE " + sqlName + " ADD COLUMN " + QuoteIdent(f->Def.Name) + " " + SqlColumnType(f->Def.DataType));
+                c.Exec("ALTER TABLE " + sqlName + " ADD COLUMN " + QuoteIdent(f->Def.Name) + " " + EngineSql(c.Backend(), SqlColumnType(f->Def.DataType)));
     }
     c.Cached("DELETE FROM db_fields WHERE table_name = ?").Bind(1, FTable->Name).Exec();
     int ord = 0;

@@ -1,6 +1,7 @@
 #include "zemis/db/ZemisDatabase.h"
 
 #include "plankat/support/Guid.h"
+#include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 #include "zemis/db/MapObjectStore.h"
 
@@ -68,6 +69,12 @@ CREATE TABLE objects(num INTEGER PRIMARY KEY, layer_id TEXT NOT NULL REFERENCES 
 CREATE INDEX objects_layer ON objects(layer_id, num);
 CREATE TABLE object_styles(style_id TEXT NOT NULL, num INTEGER NOT NULL, PRIMARY KEY(style_id, num)) WITHOUT ROWID;
 CREATE INDEX object_styles_num ON object_styles(num);
+)SQL";
+
+// The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree and a
+// trigger in SQLite; in PostgreSQL a GiST index over the bounds as boxes, keys that cascade, and a
+// sequence that hands out blocks of object numbers to concurrent sessions.
+const char* cSqliteTail = R"SQL(
 CREATE VIRTUAL TABLE object_bounds USING rtree(num, x1, x2, y1, y2);
 CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
   DELETE FROM object_bounds WHERE num = old.num;
@@ -75,7 +82,28 @@ CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
 END;
 )SQL";
 
+const char* cPgHead = R"SQL(
+CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+)SQL";
+
+const char* cPgTail = R"SQL(
+ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
+ALTER TABLE object_styles ADD FOREIGN KEY(num) REFERENCES objects(num) ON DELETE CASCADE;
+CREATE TABLE object_bounds(num BIGINT PRIMARY KEY REFERENCES objects(num) ON DELETE CASCADE,
+  x1 DOUBLE PRECISION NOT NULL, x2 DOUBLE PRECISION NOT NULL, y1 DOUBLE PRECISION NOT NULL, y2 DOUBLE PRECISION NOT NULL);
+CREATE INDEX object_bounds_box ON object_bounds USING gist (box(point(x1, y1), point(x2, y2)));
+CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
+)SQL";
+
+
 } // namespace
+
+const char* TZemisDatabase::BoundsMeet() const
+{
+    return FConn->Backend() == TBackendKind::Sqlite
+               ? "b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4"
+               : "box(point(b.x1, b.y1), point(b.x2, b.y2)) && box(point(?2, ?4), point(?1, ?3))";
+}
 
 std::string CurrentUserName()
 {
@@ -168,18 +196,23 @@ TZemisDatabase::~TZemisDatabase()
 
 std::shared_ptr<TZemisDatabase> TZemisDatabase::Create(const std::string& aPath)
 {
-    CheckDatabaseName(aPath);
+    bool server = IsServerDatabaseName(aPath);
     std::error_code ec;
-    if (std::filesystem::exists(aPath, ec))
-        throw EZemisHostError("Файл \"" + aPath + "\" уже существует");
+    if (!server) {
+        CheckDatabaseName(aPath);
+        if (std::filesystem::exists(aPath, ec))
+            throw EZemisHostError("Файл \"" + aPath + "\" уже существует");
+    }
     std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, TOpenMode::Create));
     try {
         db->CreateSchema();
     } catch (...) {
         db.reset();
-        std::filesystem::remove(aPath, ec);
-        std::filesystem::remove(aPath + "-wal", ec);
-        std::filesystem::remove(aPath + "-shm", ec);
+        if (!server) {
+            std::filesystem::remove(aPath, ec);
+            std::filesystem::remove(aPath + "-wal", ec);
+            std::filesystem::remove(aPath + "-shm", ec);
+        }
         throw;
     }
     db->LoadIdentity();
@@ -189,15 +222,18 @@ std::shared_ptr<TZemisDatabase> TZemisDatabase::Create(const std::string& aPath)
 
 std::shared_ptr<TZemisDatabase> TZemisDatabase::Open(const std::string& aPath, TOpenMode aMode)
 {
-    CheckDatabaseName(aPath);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(aPath, ec))
-        throw EZemisHostError("Файл базы данных \"" + aPath + "\" не найден");
+    bool server = IsServerDatabaseName(aPath);
+    if (!server) {
+        CheckDatabaseName(aPath);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(aPath, ec))
+            throw EZemisHostError("Файл базы данных \"" + aPath + "\" не найден");
+    }
     std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, aMode == TOpenMode::ReadOnly ? TOpenMode::ReadOnly : TOpenMode::ReadWrite));
     db->CheckSchema();
     db->LoadIdentity();
     // Only a file known to be a Zemis database is switched to WAL mode.
-    if (!db->ReadOnly()) {
+    if (!db->ReadOnly() && !server) {
         db->FConn->Exec("PRAGMA journal_mode=WAL");
         db->FConn->Exec("PRAGMA synchronous=NORMAL");
     }
@@ -208,14 +244,31 @@ std::shared_ptr<TZemisDatabase> TZemisDatabase::Open(const std::string& aPath, T
 void TZemisDatabase::CreateSchema()
 {
     auto& c = *FConn;
-    c.Exec("PRAGMA journal_mode=WAL");
-    c.Exec("PRAGMA synchronous=NORMAL");
-    c.Exec("PRAGMA foreign_keys=ON");
-    c.Exec("PRAGMA cache_size=-32768");
+    bool sqlite = c.Backend() == TBackendKind::Sqlite;
+    if (sqlite) {
+        c.Exec("PRAGMA journal_mode=WAL");
+        c.Exec("PRAGMA synchronous=NORMAL");
+        c.Exec("PRAGMA foreign_keys=ON");
+        c.Exec("PRAGMA cache_size=-32768");
+    }
     TDbTransaction tx(c);
-    c.Exec("PRAGMA application_id=" + std::to_string(cApplicationId));
-    c.Exec(cSchema);
-    c.Exec("PRAGMA user_version=" + std::to_string(SchemaVersion));
+    if (sqlite) {
+        c.Exec("PRAGMA application_id=" + std::to_string(cApplicationId));
+        c.Exec(std::string(cSchema) + cSqliteTail);
+        c.Exec("PRAGMA user_version=" + std::to_string(SchemaVersion));
+    } else {
+        // A server database gets the schema only when it holds no tables of its own yet.
+        auto& own = c.Cached("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename <> 'spatial_ref_sys'");
+        int64_t tables = own.Step() ? own.Int(0) : 0;
+        own.Reset();
+        if (tables > 0)
+            throw EZemisHostError("База данных \"" + FPath + "\" не пуста: схема Земис создаётся только в пустой базе данных");
+        c.Exec(std::string(cPgHead) + EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail);
+        auto& stamp = c.Cached("INSERT INTO meta(key, value) VALUES(?, ?)");
+        stamp.Bind(1, "application_id").Bind(2, std::to_string(cApplicationId)).Exec();
+        stamp.Reset();
+        stamp.Bind(1, "schema_version").Bind(2, std::to_string(SchemaVersion)).Exec();
+    }
     std::string space = Plankat::NewGUIDString();
     std::string prefix = space.substr(1, 4);
     c.Cached("INSERT INTO id_spaces(prefix, space, next_number) VALUES(?, ?, 1)").Bind(1, prefix).Bind(2, space).Exec();
@@ -236,19 +289,36 @@ void TZemisDatabase::CheckSchema()
 {
     auto& c = *FConn;
     int64_t appId = 0, version = 0;
-    {
+    bool sqlite = c.Backend() == TBackendKind::Sqlite;
+    if (sqlite) {
         auto& s = c.Cached("PRAGMA application_id");
         if (s.Step()) appId = s.Int(0);
         s.Reset();
         auto& v = c.Cached("PRAGMA user_version");
         if (v.Step()) version = v.Int(0);
         v.Reset();
+    } else {
+        // The stamps are in the meta table; a database without it is not ours.
+        auto& has = c.Cached("SELECT to_regclass('meta') IS NOT NULL");
+        bool hasMeta = has.Step() && has.Int(0) != 0;
+        has.Reset();
+        if (hasMeta) {
+            auto& s = c.Cached("SELECT (SELECT value FROM meta WHERE key = 'application_id'), "
+                               "(SELECT value FROM meta WHERE key = 'schema_version')");
+            if (s.Step()) {
+                Plankat::TryStrToInt(s.Text(0), appId);
+                Plankat::TryStrToInt(s.Text(1), version);
+            }
+            s.Reset();
+        }
     }
+    std::string what = sqlite ? "Файл" : "База данных";
     if (appId != cApplicationId)
-        throw EZemisHostError("Файл \"" + FPath + "\" не является базой данных Земис");
+        throw EZemisHostError(what + " \"" + FPath + "\" не является базой данных Земис");
     if (version != SchemaVersion)
-        throw EZemisHostError("Версия базы данных " + std::to_string(version) + " файла \"" + FPath +
+        throw EZemisHostError("Версия базы данных " + std::to_string(version) + (sqlite ? " файла \"" : " \"") + FPath +
                               "\" не поддерживается (поддерживается версия " + std::to_string(SchemaVersion) + ")");
+    if (!sqlite) return;
     c.Exec("PRAGMA foreign_keys=ON");
     c.Exec("PRAGMA cache_size=-32768");
     // The structure of files of ordinary size is verified at opening; damage found later in larger
@@ -294,6 +364,17 @@ int64_t TZemisDatabase::NewNumber()
     if (FNextNumber >= FReservedUpTo) {
         // Numbers are reserved in blocks so that other connections never get the same ones.
         auto& c = *FConn;
+        if (c.Backend() == TBackendKind::PostgreSql) {
+            // A sequence is never rolled back, so no two sessions get the same block, whatever
+            // becomes of the transactions they are in.
+            auto& s = c.Cached("SELECT nextval('object_numbers')");
+            int64_t next = s.Step() ? s.Int(0) : 0;
+            s.Reset();
+            if (next < 1 || next > cMaxNumber) throw EZemisHostError("Исчерпаны номера объектов базы данных");
+            FNextNumber = next;
+            FReservedUpTo = std::min(next + cNumberBlock, cMaxNumber + 1);
+            return FNextNumber++;
+        }
         TNestedTransaction tx(*this);
         auto& s = c.Cached("SELECT next_number FROM id_spaces WHERE prefix = ?");
         s.Bind(1, FOwnPrefix);

@@ -125,6 +125,10 @@ public:
 
     TMapObjectStore& Objects() { return *FObjects; }
 
+    // The engine's condition on the bounds of object_bounds aliased b meeting a rectangle whose
+    // parameters are bound first, as x2, x1, y2, y1.
+    const char* BoundsMeet() const;
+
     // Next position in an ordered child list.
     int64_t NextOrder(const char* aTable, const char* aParentColumn, const std::string& aParentId);
 
