@@ -82,7 +82,8 @@ bool TMapObjectStore::Exists(const std::string& anId)
 
 std::shared_ptr<TObjectState> TMapObjectStore::Load(int64_t aNum)
 {
-    auto& s = FDb.Conn().Cached("SELECT layer_id, x1, y1, x2, y2 FROM objects WHERE num = ?");
+    auto& s = FDb.Conn().Cached(Versioned() ? "SELECT layer_id, x1, y1, x2, y2, version FROM objects WHERE num = ?"
+                                            : "SELECT layer_id, x1, y1, x2, y2 FROM objects WHERE num = ?");
     s.Bind(1, aNum);
     if (!s.Step()) {
         s.Reset();
@@ -96,6 +97,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Load(int64_t aNum)
         st->StoredBounds.Add(s.Float(1), s.Float(2));
         st->StoredBounds.Add(s.Float(3), s.Float(4));
     }
+    if (Versioned()) st->Version = s.Int(5);
     s.Reset();
     return st;
 }
@@ -134,7 +136,7 @@ void TMapObjectStore::Delete(const std::string& anId)
     auto st = Get(anId);
     FPending.erase(st->Num);
     FCache.erase(st->Num);
-    if (!st->IsNew) FDeleted[st->Num] = st->LayerId;
+    if (!st->IsNew) FDeleted[st->Num] = {st->LayerId, st->Version};
     st->Modified = false;
     st->Gone = true;
 }
@@ -359,11 +361,31 @@ TDbStatement& TMapObjectStore::SemStatement(const TSemTableSchema& aTable, TSemU
 
 void TMapObjectStore::WriteObject(TObjectState& st)
 {
-    if (st.GeometryDirty || st.IsNew) WriteGeometry(st);
+    bool rowWritten = (st.GeometryDirty || st.IsNew) && WriteGeometry(st);
+    if (!rowWritten && !st.IsNew && Versioned()) StepVersion(st);
     WriteSemRows(st);
 }
 
-void TMapObjectStore::WriteGeometry(TObjectState& st)
+void TMapObjectStore::Conflict(const std::string& anId) const
+{
+    throw EZemisHostError("Объект \"" + anId +
+                          "\" изменён или удалён другим пользователем после того, как был прочитан. Изменения не сохранены");
+}
+
+void TMapObjectStore::StepVersion(TObjectState& st)
+{
+    Statement(FWrite.StepVersion, "UPDATE objects SET version = version + 1 WHERE num = ? AND version = ?")
+        .Bind(1, st.Num).Bind(2, st.Version).Exec();
+    if (FDb.Conn().Changes() != 1) Conflict(st.Id);
+}
+
+std::string TMapObjectStore::ObjectColumns() const
+{
+    return Versioned() ? "SELECT o.num, o.layer_id, o.x1, o.y1, o.x2, o.y2, o.geometry, o.version"
+                       : "SELECT o.num, o.layer_id, o.x1, o.y1, o.x2, o.y2, o.geometry";
+}
+
+bool TMapObjectStore::WriteGeometry(TObjectState& st)
 {
     LoadGeometry(st);
     std::string geometry = EncodeShapes(st.Shapes);
@@ -373,21 +395,28 @@ void TMapObjectStore::WriteGeometry(TObjectState& st)
         old.Bind(1, st.Num);
         bool same = old.Step() && old.BlobView(0) == st.LayerId && old.BlobView(1) == geometry;
         old.Reset();
-        if (same) return;
+        if (same) return false;
     }
     TBounds b = ShapesBounds(st.Shapes);
     // A new object has no rows yet: plain inserts; a stored one replaces its rows.
+    // A server database updates a stored object's row only while its version is the one read.
+    bool checked = !st.IsNew && Versioned();
     auto& w = st.IsNew ? Statement(FWrite.InsertObject, "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) "
                                                         "VALUES(?, ?, ?, ?, ?, ?, ?)")
-                       : Statement(FWrite.UpsertObject,
-                                   "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) VALUES(?, ?, ?, ?, ?, ?, ?) "
-                                   "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
-                                   "y1 = excluded.y1, x2 = excluded.x2, y2 = excluded.y2, geometry = excluded.geometry");
+              : checked ? Statement(FWrite.UpsertObject,
+                                    "UPDATE objects SET num = ?, layer_id = ?, x1 = ?, y1 = ?, x2 = ?, y2 = ?, geometry = ?, "
+                                    "version = version + 1 WHERE num = ?1 AND version = ?")
+                        : Statement(FWrite.UpsertObject,
+                                    "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) VALUES(?, ?, ?, ?, ?, ?, ?) "
+                                    "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
+                                    "y1 = excluded.y1, x2 = excluded.x2, y2 = excluded.y2, geometry = excluded.geometry");
     w.Bind(1, st.Num).Bind(2, st.LayerId);
     if (b.Empty) w.BindNull(3).BindNull(4).BindNull(5).BindNull(6);
     else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
     w.BindBlob(7, geometry);
+    if (checked) w.Bind(8, st.Version);
     w.Exec();
+    if (checked && FDb.Conn().Changes() != 1) Conflict(st.Id);
     if (!b.Empty)
         Statement(st.IsNew ? FWrite.InsertBounds : FWrite.ReplaceBounds,
                   st.IsNew ? "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
@@ -406,6 +435,7 @@ void TMapObjectStore::WriteGeometry(TObjectState& st)
         if (i == 0 || *FStyles[i] != *FStyles[i - 1])
             Statement(FWrite.InsertStyle, "INSERT INTO object_styles(style_id, num) VALUES(?, ?)")
                 .Bind(1, *FStyles[i]).Bind(2, st.Num).Exec();
+    return true;
 }
 
 void TMapObjectStore::WriteSemRows(TObjectState& st)
@@ -436,17 +466,22 @@ void TMapObjectStore::UpdateChanges()
     auto& c = FDb.Conn();
     {
         TNestedTransaction tx(FDb);
-        for (auto& [num, layerId] : FDeleted) {
-            for (auto& t : FDb.LayerSchema(layerId).SemTables)
+        for (auto& [num, gone] : FDeleted) {
+            if (Versioned()) {
+                c.Cached("DELETE FROM objects WHERE num = ? AND version = ?").Bind(1, num).Bind(2, gone.Version).Exec();
+                if (c.Changes() != 1) Conflict(TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), num));
+            } else
+                c.Cached("DELETE FROM objects WHERE num = ?").Bind(1, num).Exec();
+            for (auto& t : FDb.LayerSchema(gone.LayerId).SemTables)
                 if (FDb.DbTableExists(t.DbTable))
                     c.Cached("DELETE FROM " + TZemisDatabase::SqlTableName(t.DbTable) + " WHERE \"_rowid\" = ?").Bind(1, num).Exec();
-            c.Cached("DELETE FROM objects WHERE num = ?").Bind(1, num).Exec();
         }
         for (auto& [num, st] : FPending) WriteObject(*st);
         tx.Commit();
     }
     // Committed: the objects are now plain cached objects.
     for (auto& [num, st] : FPending) {
+        if (Versioned()) st->Version = st->IsNew ? 1 : st->Version + 1;
         if (st->GeometryDirty) st->StoredBounds = ShapesBounds(st->Shapes);
         st->IsNew = st->Modified = st->GeometryDirty = false;
         for (auto& [t, row] : st->Sem) std::fill(row.Dirty.begin(), row.Dirty.end(), '\0');
@@ -498,7 +533,7 @@ void TMapObjectStore::ForgetLayer(const std::string& aLayerId)
     for (auto it = FPending.begin(); it != FPending.end();)
         it = it->second->LayerId == aLayerId ? FPending.erase(it) : std::next(it);
     for (auto it = FDeleted.begin(); it != FDeleted.end();)
-        it = it->second == aLayerId ? FDeleted.erase(it) : std::next(it);
+        it = it->second.LayerId == aLayerId ? FDeleted.erase(it) : std::next(it);
     FCache.clear();
 }
 
@@ -523,6 +558,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TDbStatement& s, bool& aF
     CheckShapes(geometry);
     st->StoredGeometry.assign(geometry);
     st->HasStoredGeometry = true;
+    if (Versioned()) st->Version = s.Int(7);
     Remember(st);
     aFresh = true;
     return st;
@@ -585,7 +621,7 @@ void TMapObjectStore::PrefetchLayerSem(const std::string& aLayerId, const std::v
 void TMapObjectStore::SemFromRow(const TDbStatement& aRow, TObjectState& aState)
 {
     // A fresh object has no rows yet; each joined table's columns follow the object's columns.
-    int first = 7;
+    int first = ObjectColumnCount();
     for (auto table : FJoined) {
         TSemRow& row = aState.SemRow(table->Id);
         row.Layout = table->Layout;
@@ -621,7 +657,7 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
     if (aFilter.Kind == TObjectFilter::ofLayers && anIds.size() == 1)
         for (auto& table : FDb.LayerSchema(anIds[0]).SemTables)
             if (table.LinkType == 0 && table.DbTableExists && !table.Fields.empty()) FJoined.push_back(&table);
-    std::string cols = "SELECT o.num, o.layer_id, o.x1, o.y1, o.x2, o.y2, o.geometry";
+    std::string cols = ObjectColumns();
     std::string joins;
     for (size_t t = 0; t < FJoined.size(); ++t) {
         std::string alias = "t" + std::to_string(t);

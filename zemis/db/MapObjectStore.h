@@ -46,6 +46,9 @@ struct TObjectState {
     std::string Id;
     std::string LayerId;
     TBounds StoredBounds;
+    // The stored row's version as read, for the check that no other session changed the object
+    // since (server databases; 0 where the engine keeps no versions).
+    int64_t Version = 0;
     bool IsNew = false;
     bool Modified = false;
     bool Gone = false; // deleted, or a new object whose changes were dropped: no longer editable
@@ -138,7 +141,17 @@ private:
     std::array<TResolved, 64> FResolved;
     TSemRow& Row(TObjectState& aState, const TSemTableSchema& aTable);
     void WriteObject(TObjectState& aState);
-    void WriteGeometry(TObjectState& aState);
+    // Writes the object's row, bounds and styles; false when the stored shapes were the same and
+    // nothing was written.
+    bool WriteGeometry(TObjectState& aState);
+    // Server databases: counts a change of a stored object written without its row, checking that
+    // no other session changed it since it was read.
+    void StepVersion(TObjectState& aState);
+    [[noreturn]] void Conflict(const std::string& anId) const;
+    bool Versioned() const { return FDb.Conn().Backend() == TBackendKind::PostgreSql; }
+    // The columns an object query reads before the joined semantic columns.
+    std::string ObjectColumns() const;
+    int ObjectColumnCount() const { return Versioned() ? 8 : 7; }
     void WriteSemRows(TObjectState& aState);
     // A statement of the write path, prepared once and then reused, reset. The connection keeps its
     // statements until the database (which owns this store) closes it.
@@ -155,7 +168,11 @@ private:
     std::unordered_map<int64_t, std::weak_ptr<TObjectState>> FCache;
     size_t FPruneAt = 20000;
     std::map<int64_t, std::shared_ptr<TObjectState>> FPending;
-    std::map<int64_t, std::string> FDeleted; // number -> layer id
+    struct TDeletedObject {
+        std::string LayerId;
+        int64_t Version = 0;
+    };
+    std::map<int64_t, TDeletedObject> FDeleted; // by number
     // Scratch lists of block reads, kept so that their storage is reused from block to block.
     std::vector<TObjectState*> FFresh, FLayerStates;
     std::vector<TSemRow*> FRows;
@@ -163,7 +180,7 @@ private:
     std::vector<const TSemTableSchema*> FJoined;
     // Statements of the write path.
     struct TWriteStatements {
-        TDbStatement *InsertObject = nullptr, *UpsertObject = nullptr, *StoredObject = nullptr;
+        TDbStatement *InsertObject = nullptr, *UpsertObject = nullptr, *StoredObject = nullptr, *StepVersion = nullptr;
         TDbStatement *InsertBounds = nullptr, *ReplaceBounds = nullptr, *DeleteBounds = nullptr;
         TDbStatement *InsertStyle = nullptr, *DeleteStyles = nullptr;
     } FWrite;
