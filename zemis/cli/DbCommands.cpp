@@ -5,6 +5,7 @@
 #include "plankat/support/Numbers.h"
 #include "zemis/cli/DbSetCsCommand.h"
 #include "zemis/app/ZemisHost.h"
+#include "zemis/db/ZemisDatabase.h"
 
 #include <cstdio>
 #include <iostream>
@@ -53,7 +54,7 @@ int Info(const std::string& aPath)
     std::string space;
     int64_t number = 0;
     auto areas = db->Areas();
-    std::cout << "База данных: " << aPath << "\n";
+    std::cout << "База данных: " << host->Database()->DisplayName() << "\n";
     if (areas->Count() > 0) {
         db->LocalIDToGlobalID(areas->Item(0)->ID(), space, number);
         std::cout << "Пространство идентификаторов: " << space << "\n";

@@ -262,7 +262,7 @@ void TZemisDatabase::CreateSchema()
         int64_t tables = own.Step() ? own.Int(0) : 0;
         own.Reset();
         if (tables > 0)
-            throw EZemisHostError("База данных \"" + FPath + "\" не пуста: схема Земис создаётся только в пустой базе данных");
+            throw EZemisHostError("База данных \"" + c.Path() + "\" не пуста: схема Земис создаётся только в пустой базе данных");
         c.Exec(std::string(cPgHead) + EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail);
         auto& stamp = c.Cached("INSERT INTO meta(key, value) VALUES(?, ?)");
         stamp.Bind(1, "application_id").Bind(2, std::to_string(cApplicationId)).Exec();
@@ -314,9 +314,9 @@ void TZemisDatabase::CheckSchema()
     }
     std::string what = sqlite ? "Файл" : "База данных";
     if (appId != cApplicationId)
-        throw EZemisHostError(what + " \"" + FPath + "\" не является базой данных Земис");
+        throw EZemisHostError(what + " \"" + c.Path() + "\" не является базой данных Земис");
     if (version != SchemaVersion)
-        throw EZemisHostError("Версия базы данных " + std::to_string(version) + (sqlite ? " файла \"" : " \"") + FPath +
+        throw EZemisHostError("Версия базы данных " + std::to_string(version) + (sqlite ? " файла \"" : " \"") + c.Path() +
                               "\" не поддерживается (поддерживается версия " + std::to_string(SchemaVersion) + ")");
     if (!sqlite) return;
     c.Exec("PRAGMA foreign_keys=ON");
@@ -343,7 +343,9 @@ void TZemisDatabase::LoadIdentity()
         FSpaceByPrefix[s.Text(0)] = s.Text(1);
     }
     auto& m = c.Cached("SELECT value FROM meta WHERE key = 'own_prefix'");
-    if (!m.Step()) throw EZemisHostError("Файл \"" + FPath + "\" не является базой данных Земис или повреждён");
+    if (!m.Step())
+        throw EZemisHostError((c.Backend() == TBackendKind::Sqlite ? "Файл \"" : "База данных \"") + c.Path() +
+                              "\" не является базой данных Земис или повреждён" + (c.Backend() == TBackendKind::Sqlite ? "" : "а"));
     FOwnPrefix = m.Text(0);
     m.Reset();
     FOwnSpace = FSpaceByPrefix[FOwnPrefix];

@@ -65,7 +65,10 @@ public:
     ~TZemisDatabase();
 
     TDbConnection& Conn() { return *FConn; }
+    // The name the database was opened by (a file path or a server URI, password included).
     const std::string& Path() const { return FPath; }
+    // The name as messages and listings show it: a server URI without its password.
+    const std::string& DisplayName() const { return FConn->Path(); }
     bool ReadOnly() const { return FConn->ReadOnly(); }
     std::string CurrentUser() const { return FUser; }
     bool IsAdministrator();
