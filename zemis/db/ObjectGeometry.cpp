@@ -85,17 +85,16 @@ bool OnRing(double x, double y, const std::vector<TVertex>& v)
     return false;
 }
 
-// Is ring a inside ring b: decided by the first vertex of a that is not on b's boundary.
+bool IsRing(const TPartData& p) { return p.Closed && p.Vertices.size() >= 3; }
+
+} // namespace
+
 bool RingInside(const TPartData& a, const TPartData& b)
 {
     for (auto& p : a.Vertices)
         if (!OnRing(p.X, p.Y, b.Vertices)) return PointInRing(p.X, p.Y, b.Vertices);
     return false;
 }
-
-bool IsRing(const TPartData& p) { return p.Closed && p.Vertices.size() >= 3; }
-
-} // namespace
 
 TBounds PartBounds(const TPartData& aPart)
 {

@@ -47,6 +47,10 @@ bool ArcOf(const TVertex& a, const TVertex& b, double c, TArc& anArc);
 TBounds PartBounds(const TPartData& aPart);
 TBounds ShapesBounds(const TShapeList& aShapes);
 
+// Is closed part a inside closed part b: decided by the first vertex of a that is not on b's
+// boundary (arcs taken as their chords).
+bool RingInside(const TPartData& a, const TPartData& b);
+
 // Works out the hole flags of a shape's parts: a closed part lying inside an odd number of the
 // shape's other closed parts is a hole.
 void ComputeHoles(TShapeData& aShape);
