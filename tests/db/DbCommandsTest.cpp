@@ -124,6 +124,7 @@ TEST_F(TDbTest, DbCommandsShowStructureAndObjects)
         {{"info", FPath + ".none"}, 1, "не найден"},
         {{"object", FPath, "XXXX00000001"}, 1, "не найден"},
         {{"object", FPath, "{garbage}"}, 1, ""},
+        {{"views", FPath}, 1, "только у базы данных на сервере"},
     };
     for (auto& c : bad) {
         std::string out = RunDb(c.Args, code);

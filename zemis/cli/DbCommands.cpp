@@ -22,7 +22,8 @@ const char* cUsage =
     "  zemis db info FILE         состав базы данных: территории, карты, слои, стили, таблицы, справочники\n"
     "  zemis db object FILE ID    фигуры, вершины и семантика объекта (ID локальный или глобальный)\n"
     "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n"
-    "                             записать систему координат базы данных\n";
+    "                             записать систему координат базы данных\n"
+    "  zemis db views URI         заново создать представления слоёв (схема zemis_layers) базы данных на сервере\n";
 
 std::string Num(double v) { return FormatGeneral(v, 15); }
 
@@ -170,6 +171,13 @@ int RunDbCommand(const std::vector<std::string>& anArgs)
         }
         if (cmd == "info" && anArgs.size() == 2) return Info(anArgs[1]);
         if (cmd == "object" && anArgs.size() == 3) return Object(anArgs[1], anArgs[2]);
+        if (cmd == "views" && anArgs.size() == 2) {
+            if (!IsServerDatabaseName(anArgs[1]))
+                throw EZemisHostError("представления слоёв есть только у базы данных на сервере PostgreSQL");
+            int views = TZemisHost::Open(anArgs[1])->Database()->RefreshLayerViews(true);
+            std::cout << "Представлений слоёв в схеме zemis_layers: " << views << "\n";
+            return 0;
+        }
         if (cmd == "set-cs") return RunDbSetCs(std::vector<std::string>(anArgs.begin() + 1, anArgs.end()));
     } catch (const Plankat::Exception& e) {
         std::cerr << "zemis db " << cmd << ": " << e.what() << "\n";

@@ -5,6 +5,7 @@
 #include "zemis/db/FieldValues.h"
 #include "zemis/db/PackedRow.h"
 #include "zemis/db/DbConnection.h"
+#include "zemis/db/Ewkb.h"
 #include "zemis/db/ZemisDatabase.h"
 
 #include <algorithm>
@@ -401,11 +402,14 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     // A new object has no rows yet: plain inserts; a stored one replaces its rows.
     // A server database updates a stored object's row only while its version is the one read.
     bool checked = !st.IsNew && Versioned();
-    auto& w = st.IsNew ? Statement(FWrite.InsertObject, "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) "
-                                                        "VALUES(?, ?, ?, ?, ?, ?, ?)")
+    // A server database also keeps the shapes as a PostGIS geometry (parameter 8).
+    auto& w = st.IsNew ? Statement(FWrite.InsertObject, Versioned() ? "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry, geom) "
+                                                                      "VALUES(?, ?, ?, ?, ?, ?, ?, CAST(? AS geometry))"
+                                                                    : "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) "
+                                                                      "VALUES(?, ?, ?, ?, ?, ?, ?)")
               : checked ? Statement(FWrite.UpsertObject,
                                     "UPDATE objects SET num = ?, layer_id = ?, x1 = ?, y1 = ?, x2 = ?, y2 = ?, geometry = ?, "
-                                    "version = version + 1 WHERE num = ?1 AND version = ?")
+                                    "geom = CAST(? AS geometry), version = version + 1 WHERE num = ?1 AND version = ?")
                         : Statement(FWrite.UpsertObject,
                                     "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) VALUES(?, ?, ?, ?, ?, ?, ?) "
                                     "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
@@ -414,7 +418,12 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     if (b.Empty) w.BindNull(3).BindNull(4).BindNull(5).BindNull(6);
     else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
     w.BindBlob(7, geometry);
-    if (checked) w.Bind(8, st.Version);
+    if (Versioned()) {
+        std::string geom = ShapesToEwkbHex(st.Shapes);
+        if (geom.empty()) w.BindNull(8);
+        else w.Bind(8, geom);
+    }
+    if (checked) w.Bind(9, st.Version);
     w.Exec();
     if (checked && FDb.Conn().Changes() != 1) Conflict(st.Id);
     if (!b.Empty)

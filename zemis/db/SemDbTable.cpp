@@ -267,7 +267,9 @@ void TSemDbTableImpl::Update()
         } else if (FTable->StoredName != FTable->Name) {
             c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
         }
-        for (auto& d : FTable->DroppedFields) c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d));
+        // On a server the layer views that show a dropped column go with it until they are made again.
+        for (auto& d : FTable->DroppedFields)
+            c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d) + (c.Backend() == TBackendKind::PostgreSql ? " CASCADE" : ""));
         for (auto& f : FTable->Fields)
             if (!f->Stored)
                 c.Exec("ALTER TABLE " + sqlName + " ADD COLUMN " + QuoteIdent(f->Def.Name) + " " + EngineSql(c.Backend(), SqlColumnType(f->Def.DataType)));

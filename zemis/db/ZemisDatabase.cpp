@@ -93,6 +93,9 @@ CREATE TABLE object_bounds(num BIGINT PRIMARY KEY REFERENCES objects(num) ON DEL
   x1 DOUBLE PRECISION NOT NULL, x2 DOUBLE PRECISION NOT NULL, y1 DOUBLE PRECISION NOT NULL, y2 DOUBLE PRECISION NOT NULL);
 CREATE INDEX object_bounds_box ON object_bounds USING gist (box(point(x1, y1), point(x2, y2)));
 CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
+ALTER TABLE objects ADD COLUMN geom geometry;
+CREATE INDEX objects_geom ON objects USING gist (geom);
+CREATE SCHEMA zemis_layers;
 )SQL";
 
 
@@ -263,6 +266,13 @@ void TZemisDatabase::CreateSchema()
         own.Reset();
         if (tables > 0)
             throw EZemisHostError("База данных \"" + c.Path() + "\" не пуста: схема Земис создаётся только в пустой базе данных");
+        // Objects are also kept as PostGIS geometries, for other GIS programs to read.
+        try {
+            c.Exec("CREATE EXTENSION IF NOT EXISTS postgis");
+        } catch (const EZemisHostError& e) {
+            throw EZemisHostError("База данных Земис на сервере требует расширения PostGIS, подключить его в базе данных \"" +
+                                  c.Path() + "\" не удалось: " + e.what());
+        }
         c.Exec(std::string(cPgHead) + EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail);
         auto& stamp = c.Cached("INSERT INTO meta(key, value) VALUES(?, ?)");
         stamp.Bind(1, "application_id").Bind(2, std::to_string(cApplicationId)).Exec();
@@ -592,7 +602,8 @@ void TZemisDatabase::DropDbTableIfUnused(const std::string& aTableName)
     int64_t users = s.Int(0);
     s.Reset();
     if (users > 0) return;
-    FConn->Exec("DROP TABLE IF EXISTS " + SqlTableName(aTableName));
+    // On a server the layer views that show the table go with it until they are made again.
+    FConn->Exec("DROP TABLE IF EXISTS " + SqlTableName(aTableName) + (FConn->Backend() == TBackendKind::PostgreSql ? " CASCADE" : ""));
     FConn->Cached("DELETE FROM db_tables WHERE name = ?").Bind(1, aTableName).Exec();
 }
 
@@ -677,17 +688,44 @@ void TZemisDatabase::DeleteRefBook(const std::string& anId)
     SchemaChanged();
 }
 
+void TZemisDatabase::LayerViewsChanged()
+{
+    if (!FConn || FConn->Backend() != TBackendKind::PostgreSql || FConn->ReadOnly()) return;
+    if (FTransactionDepth > 0 && !FOuterCommitted) {
+        FViewsStale = true;
+        return;
+    }
+    // Changes told of right after a commit that already brought the views up to date need nothing.
+    if (FOuterCommitted && FViewsMadeAtCommit) return;
+    RefreshLayerViews();
+    if (FOuterCommitted) FViewsMadeAtCommit = true;
+}
+
 TNestedTransaction::TNestedTransaction(TZemisDatabase& aDb) : FDb(aDb)
 {
-    if (FDb.FTransactionDepth == 0) FTx = std::make_unique<TDbTransaction>(FDb.Conn());
+    if (FDb.FTransactionDepth == 0) {
+        FTx = std::make_unique<TDbTransaction>(FDb.Conn());
+        FDb.FOuterCommitted = FDb.FViewsStale = FDb.FViewsMadeAtCommit = false;
+    }
     ++FDb.FTransactionDepth;
 }
 
-TNestedTransaction::~TNestedTransaction() { --FDb.FTransactionDepth; }
+TNestedTransaction::~TNestedTransaction()
+{
+    --FDb.FTransactionDepth;
+    // Rolled back, the structure is as the views show it.
+    if (FTx) FDb.FOuterCommitted = FDb.FViewsStale = FDb.FViewsMadeAtCommit = false;
+}
 
 void TNestedTransaction::Commit()
 {
-    if (FTx) FTx->Commit();
+    if (!FTx) return;
+    bool views = FDb.FViewsStale;
+    if (views) FDb.RefreshLayerViews();
+    FTx->Commit();
+    FDb.FOuterCommitted = true;
+    FDb.FViewsStale = false;
+    FDb.FViewsMadeAtCommit = views;
 }
 
 } // namespace Zemis

@@ -106,6 +106,7 @@ public:
         FLastSchema = nullptr;
         ++FSchemaGeneration;
         FKnownRows.clear();
+        LayerViewsChanged();
     }
     const TLayerSchema& LayerSchema(const std::string& aLayerId);
     // Changes with every SchemaChanged: what was found in the structures of another generation
@@ -128,6 +129,12 @@ public:
 
     TMapObjectStore& Objects() { return *FObjects; }
 
+    // Brings the views of the layers (schema zemis_layers of a server database) up to date with the
+    // layers and their semantic tables: views no longer right are dropped, missing ones made;
+    // aRebuild makes them all again. Runs by itself when a change of layers or semantic tables is
+    // committed. Nothing on an SQLite file or read-only. Returns the number of layer views.
+    int RefreshLayerViews(bool aRebuild = false);
+
     // The engine's condition on the bounds of object_bounds aliased b meeting a rectangle whose
     // parameters are bound first, as x2, x1, y2, y1.
     const char* BoundsMeet() const;
@@ -142,6 +149,9 @@ private:
     void LoadIdentity();
     void DeleteLayerRows(const std::string& anId);
     void DeleteSemTableRows(const std::string& anId);
+    // The views follow a change of the structure: when the outermost transaction commits, or now
+    // when none is open.
+    void LayerViewsChanged();
 
     std::string FPath;
     std::unique_ptr<TDbConnection> FConn;
@@ -155,6 +165,10 @@ private:
     std::set<std::string> FKnownRows;
     std::unique_ptr<TMapObjectStore> FObjects;
     int FTransactionDepth = 0;
+    // The outermost transaction has committed (its scope has not ended yet).
+    bool FOuterCommitted = false;
+    // Views wait for the outermost transaction's commit; were made at that commit.
+    bool FViewsStale = false, FViewsMadeAtCommit = false;
     friend class TNestedTransaction;
 };
 
