@@ -346,5 +346,35 @@ TEST_F(TPgTest, LostConnectionFailsEveryCall)
     db->Rollback();
 }
 
+TEST(PgServerStop, RunningWorkFailsAndCommittedRowsStay)
+{
+    if (PgTestServer().empty()) GTEST_SKIP() << "no PostgreSQL test server";
+    TPgPrivateCluster cluster;
+    ASSERT_FALSE(cluster.Uri.empty()) << cluster.Output;
+    const std::string insert = "INSERT INTO t VALUES (?)";
+    std::string msg, path;
+    {
+        auto db = OpenPgConnection(cluster.Uri, TOpenMode::ReadWrite);
+        path = db->Path();
+        db->Exec("CREATE TABLE t (a integer)");
+        TDbTransaction committed(*db);
+        db->Cached(insert).Bind(1, 1).Exec();
+        committed.Commit();
+
+        TDbTransaction running(*db);
+        db->Cached(insert).Bind(1, 2).Exec();
+        ASSERT_TRUE(cluster.Run("halt")) << cluster.Output;
+        msg = ErrorOf([&] { db->Cached(insert).Bind(1, 3).Exec(); });
+    }
+    EXPECT_THAT(msg, HasSubstr("Соединение с базой данных \"" + path + "\" потеряно: "));
+
+    ASSERT_TRUE(cluster.Run("resume")) << cluster.Output;
+    auto db = OpenPgConnection(cluster.Uri, TOpenMode::ReadWrite);
+    db->Cached(insert).Bind(1, 4).Exec();
+    auto& rows = db->Cached("SELECT string_agg(CAST(a AS text), ',' ORDER BY a) FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Text(0), "1,4");
+}
+
 } // namespace
 } // namespace ZemisTest

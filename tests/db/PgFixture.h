@@ -4,6 +4,8 @@
 // server are skipped. Each test makes its own database there.
 #include "zemis/db/PgConnection.h"
 
+#include "addon/ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -67,6 +69,44 @@ protected:
         if (!Uri.empty()) DropPgTestDatabase(Uri);
     }
     std::string Uri;
+};
+
+// A cluster of its own (scripts/pg-test-cluster), for a test that stops and starts the server;
+// removed at the end. Uri is empty when it could not start (Output says why).
+class TPgPrivateCluster {
+public:
+    TPgPrivateCluster()
+    {
+        if (!Run("start")) return;
+        Dir = ExportedValue("ZEMIS_TEST_PG_DIR");
+        Uri = ExportedValue("ZEMIS_TEST_PG");
+    }
+    ~TPgPrivateCluster()
+    {
+        if (!Dir.empty()) Run("stop");
+    }
+    TPgPrivateCluster(const TPgPrivateCluster&) = delete;
+    TPgPrivateCluster& operator=(const TPgPrivateCluster&) = delete;
+
+    // Runs "scripts/pg-test-cluster aCommand" on this cluster ("halt", "resume").
+    bool Run(const std::string& aCommand)
+    {
+        const char* source = std::getenv("PLANKAT_SOURCE_DIR");
+        std::string script = std::string(source ? source : ".") + "/scripts/pg-test-cluster";
+        return TestRun::RunShell("ZEMIS_TEST_PG_DIR='" + Dir + "' '" + script + "' " + aCommand + " 2>&1", Output) == 0;
+    }
+
+    std::string Dir, Uri, Output;
+
+private:
+    std::string ExportedValue(const std::string& aName) const
+    {
+        std::string key = "export " + aName + "='";
+        size_t p = Output.find(key);
+        if (p == std::string::npos) return "";
+        p += key.size();
+        return Output.substr(p, Output.find('\'', p) - p);
+    }
 };
 
 } // namespace ZemisTest

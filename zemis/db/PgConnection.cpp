@@ -490,8 +490,12 @@ void TPgConnection::Fail(pg_result* aResult)
     const char* primary = aResult ? PQresultErrorField(aResult, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* state = aResult ? PQresultErrorField(aResult, PG_DIAG_SQLSTATE) : nullptr;
     std::string msg = CleanMessage(primary ? primary : PQerrorMessage(FConn), FPassword);
-    bool inFailedTransaction = state && std::strcmp(state, "25P02") == 0;
+    bool fromServer = state != nullptr;
+    bool inFailedTransaction = fromServer && std::strcmp(state, "25P02") == 0;
     PQclear(aResult);
+    // An error of the client's own (no SQL state) may be a failed write to a server that is gone;
+    // the connection learns that it is closed only when it reads.
+    if (!fromServer && PQstatus(FConn) == CONNECTION_OK) PQconsumeInput(FConn);
     if (PQstatus(FConn) == CONNECTION_BAD)
         throw EZemisHostError("Соединение с базой данных \"" + FPath + "\" потеряно: " + msg);
     if (inFailedTransaction && !FAbortMessage.empty()) throw EZemisHostError(FAbortMessage);
