@@ -238,7 +238,8 @@ TEST_F(TPgTest, StatementsRunAgainAndFollowSchemaChanges)
     db->Prepare("CREATE TABLE t (c double precision)")->Exec();
     db->Exec("INSERT INTO t VALUES (2.5)");
     auto& third = db->Cached("SELECT * FROM t ORDER BY a");
-    EXPECT_THAT(ErrorOf([&] { third.Step(); }), HasSubstr("column \"a\" does not exist"));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_THAT(ErrorOf([&] { third.Step(); }), HasSubstr("column \"a\" does not exist")) << attempt;
     auto& plain = db->Cached("SELECT * FROM t");
     ASSERT_TRUE(plain.Step());
     EXPECT_EQ(plain.Float(0), 2.5);
@@ -306,6 +307,11 @@ TEST_F(TPgTest, FailureInTransactionReportsTheFirstErrorAndRollsBack)
     db->Exec("INSERT INTO t VALUES (6)");
     tx.Commit();
     EXPECT_EQ(count(), 2);
+    // Transactions do not nest, and a commit needs one.
+    EXPECT_EQ(ErrorOf([&] { db->Commit(); }), "Ошибка базы данных: cannot commit - no transaction is active");
+    db->Begin(false);
+    EXPECT_EQ(ErrorOf([&] { db->Begin(false); }), "Ошибка базы данных: cannot start a transaction within a transaction");
+    db->Rollback();
 }
 
 TEST_F(TPgTest, ReadOnlyConnectionRefusesWrites)

@@ -185,13 +185,15 @@ public:
         FValues.resize(FParamCount);
         FNull.assign(FParamCount, true);
         FBinaryParam.assign(FParamCount, 0);
+        FParamValues.resize(FParamCount);
+        FParamLengths.resize(FParamCount);
         PrepareOnServer();
     }
 
     ~TPgStatement() override
     {
         ClearResult();
-        if (!FDb.Closing() && PQstatus(FDb.Handle()) == CONNECTION_OK)
+        if (FPrepared && !FDb.Closing() && PQstatus(FDb.Handle()) == CONNECTION_OK)
             PQclear(PQexec(FDb.Handle(), ("DEALLOCATE " + FName).c_str()));
     }
 
@@ -296,6 +298,7 @@ private:
     {
         PGconn* conn = FDb.Handle();
         PQclear(FDb.Check(PQprepare(conn, FName.c_str(), FSql.c_str(), FParamCount, nullptr)));
+        FPrepared = true;
         PGresult* desc = FDb.Check(PQdescribePrepared(conn, FName.c_str()));
         int n = PQnfields(desc);
         FTypes.resize(n);
@@ -316,20 +319,17 @@ private:
     void Execute()
     {
         PGconn* conn = FDb.Handle();
-        if (FGeneration != FDb.SchemaGeneration()) {
+        if (FPrepared && FGeneration != FDb.SchemaGeneration()) {
             PQclear(FDb.Check(PQexec(conn, ("DEALLOCATE " + FName).c_str())));
-            PrepareOnServer();
+            FPrepared = false;
         }
-        std::vector<const char*> values(FParamCount);
-        std::vector<int> lengths(FParamCount);
-        std::vector<int> formats(FParamCount);
+        if (!FPrepared) PrepareOnServer();
         for (int i = 0; i < FParamCount; ++i) {
-            values[i] = FNull[i] ? nullptr : FValues[i].c_str();
-            lengths[i] = int(FValues[i].size());
-            formats[i] = FBinaryParam[i];
+            FParamValues[i] = FNull[i] ? nullptr : FValues[i].c_str();
+            FParamLengths[i] = int(FValues[i].size());
         }
-        FResult = FDb.Check(PQexecPrepared(conn, FName.c_str(), FParamCount, values.data(), lengths.data(),
-                                           formats.data(), FBinaryResults ? 1 : 0));
+        FResult = FDb.Check(PQexecPrepared(conn, FName.c_str(), FParamCount, FParamValues.data(), FParamLengths.data(),
+                                           FBinaryParam.data(), FBinaryResults ? 1 : 0));
         FDb.NoteCommand(FResult);
         FRow = -1;
         FConvertedRow.assign(FConvertedRow.size(), -1);
@@ -372,6 +372,9 @@ private:
     std::vector<std::string> FValues;
     std::vector<bool> FNull;
     std::vector<int> FBinaryParam;
+    std::vector<const char*> FParamValues;
+    std::vector<int> FParamLengths;
+    bool FPrepared = false;
     std::vector<Oid> FTypes;
     std::vector<TColumnKind> FKinds;
     bool FBinaryResults = true;
@@ -532,6 +535,9 @@ std::unique_ptr<TDbStatement> TPgConnection::Prepare(std::string_view aSql)
 
 void TPgConnection::Begin(bool)
 {
+    // As in SQLite: a transaction inside a transaction is a mistake of the caller.
+    if (PQtransactionStatus(FConn) == PQTRANS_INTRANS || PQtransactionStatus(FConn) == PQTRANS_INERROR)
+        throw EZemisHostError(std::string(ErrorPrefix) + "cannot start a transaction within a transaction");
     PQclear(Check(PQexec(FConn, "BEGIN")));
     FAbortMessage.clear();
 }
@@ -543,8 +549,9 @@ void TPgConnection::Commit()
         Rollback();
         throw EZemisHostError(msg);
     }
-    PGresult* res = Check(PQexec(FConn, "COMMIT"));
-    PQclear(res);
+    if (PQtransactionStatus(FConn) == PQTRANS_IDLE)
+        throw EZemisHostError(std::string(ErrorPrefix) + "cannot commit - no transaction is active");
+    PQclear(Check(PQexec(FConn, "COMMIT")));
     FAbortMessage.clear();
 }
 
