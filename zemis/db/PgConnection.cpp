@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>

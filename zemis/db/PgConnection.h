@@ -13,8 +13,10 @@
 //
 // Column kinds follow the column's type: smallint, integer, bigint, oid and boolean (0/1) are
 // Integer; real, double precision and numeric are Float; bytea is Blob; null is Null; every other
-// type (text, varchar, dates, uuid, json, geometry …) is Text in the server's text form. Int() and
-// Float() of a text column read its leading number as SQLite does.
+// type (text, varchar, dates, uuid, json, geometry …) is Text in the server's text form (select
+// ST_AsBinary(geom) for a geometry's bytes). Int() and Float() of a text column read its leading
+// number as SQLite does. A statement's rows arrive from the server all at once at its first Step, so
+// other statements may run on the connection while its rows are read.
 //
 // A failed statement inside a transaction aborts it on the server: later statements and Commit()
 // throw the first failure's message, and Rollback() makes the connection usable again. A lost
