@@ -111,13 +111,15 @@ function(plankat_program name)
   endif()
 endfunction()
 
-# plankat_test(NAME [SOURCES ...] LIBS ... [ENV ...] [ALSO_UNDER_LOCALE L]): a GoogleTest binary
-# registered with CTest. It sees the headers of the libraries it links and those of tests/ (shared
-# test helpers), and runs under the locale of its environment (tests/UserLocale.cpp). Each test runs
-# with a private registry and the offscreen Qt platform. ALSO_UNDER_LOCALE registers a second run
-# under locale L ("NAME_L"), where PLANKAT_TEST_LOCALE names it.
+# plankat_test(NAME [SOURCES ...] LIBS ... [ENV ...] [ALSO_UNDER_LOCALE L] [ALSO_ON_SERVER]): a
+# GoogleTest binary registered with CTest. It sees the headers of the libraries it links and those of
+# tests/ (shared test helpers), and runs under the locale of its environment (tests/UserLocale.cpp).
+# Each test runs with a private registry and the offscreen Qt platform. ALSO_UNDER_LOCALE registers a
+# second run under locale L ("NAME_L"), where PLANKAT_TEST_LOCALE names it. ALSO_ON_SERVER registers a
+# run whose databases are made on the PostgreSQL test server ("NAME_pg", ZEMIS_TEST_BACKEND=postgresql;
+# see tests/TestDatabase.h).
 function(plankat_test name)
-  cmake_parse_arguments(ARG "" "ALSO_UNDER_LOCALE" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "ALSO_ON_SERVER" "ALSO_UNDER_LOCALE" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -135,6 +137,12 @@ function(plankat_test name)
     string(REPLACE "test-registry/${name}.xml" "test-registry/${name}_${ARG_ALSO_UNDER_LOCALE}.xml" _env "${_env}")
     set_tests_properties(${name}_${ARG_ALSO_UNDER_LOCALE} PROPERTIES
       ENVIRONMENT "LC_ALL=${ARG_ALSO_UNDER_LOCALE};PLANKAT_TEST_LOCALE=${ARG_ALSO_UNDER_LOCALE};${_env}" TIMEOUT 300)
+  endif()
+  if(ARG_ALSO_ON_SERVER)
+    add_test(NAME ${name}_pg COMMAND ${name})
+    set(_pg_env "${_env}")
+    string(REPLACE "test-registry/${name}.xml" "test-registry/${name}_pg.xml" _pg_env "${_pg_env}")
+    set_tests_properties(${name}_pg PROPERTIES ENVIRONMENT "LC_ALL=C;ZEMIS_TEST_BACKEND=postgresql;${_pg_env}" TIMEOUT 600)
   endif()
 endfunction()
 
