@@ -1,6 +1,7 @@
 // Object shapes as PostGIS geometries: the bytes decoded back to their structure.
 #include "zemis/db/Ewkb.h"
 
+#include "PgFixture.h"
 #include "plankat/support/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ TEST(Ewkb, EachKindOfPartAndTheirCombinations)
         const char* Name;
         std::vector<std::vector<TPartSpec>> Shapes;
         std::string Wkt;
+        bool Valid = true; // as a server sees it
     } cases[] = {
         {"nothing", {}, ""},
         {"shape without parts", {{}}, ""},
@@ -135,7 +137,7 @@ TEST(Ewkb, EachKindOfPartAndTheirCombinations)
         {"holes go to their own outer parts", {{Square(0, 0, 10), Square(20, 0, 10), Square(21, 1, 1), Square(1, 1, 1)}},
          "MULTIPOLYGON(((0 0,10 0,10 10,0 10,0 0),(1 1,2 1,2 2,1 2,1 1)),((20 0,30 0,30 10,20 10,20 0),(21 1,22 1,22 2,21 2,21 1)))"},
         {"a square inside another shape is no hole", {{Square(0, 0, 10)}, {Square(2, 2, 2)}},
-         "MULTIPOLYGON(((0 0,10 0,10 10,0 10,0 0)),((2 2,4 2,4 4,2 4,2 2)))"},
+         "MULTIPOLYGON(((0 0,10 0,10 10,0 10,0 0)),((2 2,4 2,4 4,2 4,2 2)))", false},
         {"points of several shapes", {{point}, {{false, {{5, 6}}}}}, "MULTIPOINT((1 2),(5 6))"},
         {"lines of one shape", {{line, {false, {{7, 7}, {8, 8}}}}}, "MULTILINESTRING((0 0,1 0,1 1),(7 7,8 8))"},
         {"mixed kinds", {{point, line}, {Square(0, 0, 1)}},
@@ -148,6 +150,21 @@ TEST(Ewkb, EachKindOfPartAndTheirCombinations)
         EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << c.Name;
     }
     EXPECT_EQ(ShapesToEwkbHex(Shapes({{point}})), "0101000000000000000000F03F0000000000000040");
+
+    // A PostGIS server reads the same geometries from the hex text.
+    if (PgTestServer().empty()) return;
+    auto server = OpenPgConnection(PgTestServer(), TOpenMode::ReadOnly);
+    auto q = server->Prepare("SELECT ST_AsText(g), ST_IsValid(g), ST_SRID(g) FROM (SELECT CAST(? AS geometry) AS g) s");
+    for (auto& c : cases) {
+        std::string hex = ShapesToEwkbHex(Shapes(c.Shapes));
+        if (hex.empty()) continue;
+        q->Reset();
+        q->Bind(1, hex);
+        ASSERT_TRUE(q->Step()) << c.Name;
+        EXPECT_EQ(q->Text(0), c.Wkt) << c.Name;
+        EXPECT_EQ(q->Int(1) != 0, c.Valid) << c.Name;
+        EXPECT_EQ(q->Int(2), 0) << c.Name;
+    }
 }
 
 TEST(Ewkb, ArcsBecomeChordsOfAtMostOneDegree)

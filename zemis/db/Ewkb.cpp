@@ -157,9 +157,10 @@ std::string ShapesToEwkb(const TShapeList& aShapes)
     return r;
 }
 
-std::string ShapesToEwkbHex(const TShapeList& aShapes)
+std::string ShapesToEwkbHex(const TShapeList& aShapes) { return HexText(ShapesToEwkb(aShapes)); }
+
+std::string HexText(std::string_view bytes)
 {
-    std::string bytes = ShapesToEwkb(aShapes);
     std::string r(bytes.size() * 2, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) {
         auto b = static_cast<unsigned char>(bytes[i]);

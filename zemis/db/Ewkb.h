@@ -32,4 +32,7 @@ std::string ShapesToEwkb(const TShapeList& aShapes);
 // The same as upper-case hexadecimal text (empty for no geometry).
 std::string ShapesToEwkbHex(const TShapeList& aShapes);
 
+// Bytes as upper-case hexadecimal text, two digits a byte.
+std::string HexText(std::string_view aBytes);
+
 } // namespace Zemis

@@ -2,7 +2,10 @@
 
 #include "plankat/support/Text.h"
 #include "zemis/db/DbConnection.h"
+#include "zemis/db/Ewkb.h"
 #include "zemis/db/ZemisDatabase.h"
+
+#include <openssl/evp.h>
 
 #include <set>
 #include <vector>
@@ -40,6 +43,16 @@ struct TViewLayer {
     std::vector<TViewTable> Tables;
 };
 
+// The first bytes of the SHA-256 digest of aText, in hex.
+std::string Digest(const std::string& aText)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    if (EVP_Digest(aText.data(), aText.size(), digest, &size, EVP_sha256(), nullptr) != 1 || size < 16)
+        throw Plankat::EZemisHostError("Не удалось вычислить контрольную сумму представления слоя");
+    return HexText(std::string_view(reinterpret_cast<const char*>(digest), 16));
+}
+
 std::string ViewSql(const TViewLayer& aLayer, const std::string& aPrefix)
 {
     // The id as the host shows it: the prefix and at least eight upper-case hex digits.
@@ -69,7 +82,7 @@ std::string FitName(const std::string& aName, size_t aBytes)
     return aName.substr(0, n);
 }
 
-std::map<std::string, std::string> PlannedLayerViews(TDbConnection& aConn, const std::string& aPrefix)
+std::map<std::string, TLayerView> PlannedLayerViews(TDbConnection& aConn, const std::string& aPrefix)
 {
     // Layers in the order they were made: an earlier layer keeps its plain name.
     std::vector<TViewLayer> layers;
@@ -95,12 +108,14 @@ std::map<std::string, std::string> PlannedLayerViews(TDbConnection& aConn, const
         tables.back().Fields.push_back(t.Text(4));
     }
     t.Reset();
-    std::map<std::string, std::string> r;
+    std::map<std::string, TLayerView> r;
     std::set<std::string> taken;
     for (auto& layer : layers) {
         std::string suffix = " [" + layer.Id + "]";
         std::string name = FreeName({FitName(layer.Name, cMaxServerName), FitName(layer.Name, cMaxServerName - suffix.size()) + suffix}, taken);
-        r[name] = ViewSql(layer, aPrefix);
+        std::string sql = ViewSql(layer, aPrefix);
+        std::string comment = "Слой \"" + layer.Name + "\"" + suffix + " базы данных Земис (" + Digest(sql) + ")";
+        r[name] = {std::move(sql), std::move(comment)};
     }
     return r;
 }
@@ -122,7 +137,17 @@ int TZemisDatabase::RefreshLayerViews(bool aRebuild)
     if (c.Backend() != TBackendKind::PostgreSql || c.ReadOnly()) return 0;
     auto planned = PlannedLayerViews(c, FOwnPrefix);
     auto stored = StoredLayerViews(c);
-    if (!aRebuild && stored == planned) return int(planned.size());
+    auto same = [&](const std::string& aName, const std::string& aComment) {
+        auto it = planned.find(aName);
+        return !aRebuild && it != planned.end() && it->second.Comment == aComment;
+    };
+    auto upToDate = [&] {
+        if (stored.size() != planned.size()) return false;
+        for (auto& [name, comment] : stored)
+            if (!same(name, comment)) return false;
+        return true;
+    };
+    if (upToDate()) return int(planned.size());
     // Sessions that change views take turns; what is there is read again once it is this one's turn.
     bool own = FTransactionDepth == 0 || FOuterCommitted;
     std::unique_ptr<TDbTransaction> tx;
@@ -131,15 +156,13 @@ int TZemisDatabase::RefreshLayerViews(bool aRebuild)
     stored = StoredLayerViews(c);
     std::string schema = QuoteIdent(cLayerViewSchema) + ".";
     c.Exec("CREATE SCHEMA IF NOT EXISTS " + QuoteIdent(cLayerViewSchema));
-    for (auto& [name, sql] : stored) {
-        auto it = planned.find(name);
-        if (aRebuild || it == planned.end() || it->second != sql) c.Exec("DROP VIEW " + schema + QuoteIdent(name));
-    }
-    for (auto& [name, sql] : planned) {
+    for (auto& [name, comment] : stored)
+        if (!same(name, comment)) c.Exec("DROP VIEW " + schema + QuoteIdent(name));
+    for (auto& [name, view] : planned) {
         auto it = stored.find(name);
-        if (!aRebuild && it != stored.end() && it->second == sql) continue;
-        c.Exec("CREATE VIEW " + schema + QuoteIdent(name) + " AS " + sql);
-        c.Exec("COMMENT ON VIEW " + schema + QuoteIdent(name) + " IS " + Literal(sql));
+        if (it != stored.end() && same(name, it->second)) continue;
+        c.Exec("CREATE VIEW " + schema + QuoteIdent(name) + " AS " + view.Sql);
+        c.Exec("COMMENT ON VIEW " + schema + QuoteIdent(name) + " IS " + Literal(view.Comment));
     }
     if (tx) tx->Commit();
     return int(planned.size());

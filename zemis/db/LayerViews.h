@@ -15,11 +15,16 @@ inline constexpr const char* cLayerViewSchema = "zemis_layers";
 // The longest name the server keeps, in bytes.
 inline constexpr size_t cMaxServerName = 63;
 
-// The view of each layer as it should be: view name → the SELECT it shows. aPrefix is the
-// database's own identifier prefix.
-std::map<std::string, std::string> PlannedLayerViews(TDbConnection& aConn, const std::string& aPrefix);
+struct TLayerView {
+    std::string Sql;     // the SELECT it shows
+    std::string Comment; // names the layer and ends with a digest of Sql
+};
 
-// The views the schema holds: view name → the SELECT they were made from.
+// The view of each layer as it should be, by view name. aPrefix is the database's own identifier
+// prefix.
+std::map<std::string, TLayerView> PlannedLayerViews(TDbConnection& aConn, const std::string& aPrefix);
+
+// The comments of the views the schema holds, by view name.
 std::map<std::string, std::string> StoredLayerViews(TDbConnection& aConn);
 
 // aName cut to at most aBytes bytes without splitting a UTF-8 character.
