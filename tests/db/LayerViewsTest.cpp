@@ -192,6 +192,7 @@ TEST_F(TLayerViewsTest, ViewsFollowChangesOfLayersAndTables)
     std::string longName = std::string(40, 'x');
     for (int i = 0; i < 15; ++i) longName += "Ж";
     auto long1 = layers->Add(), long2 = layers->Add();
+    EXPECT_EQ(Views().count(long2->ID()), 1u) << "a layer without a name is shown by its id";
     long1->SetName(longName);
     long1->Update();
     long2->SetName(longName + "z");
@@ -202,7 +203,7 @@ TEST_F(TLayerViewsTest, ViewsFollowChangesOfLayersAndTables)
                                       longName.substr(0, 48) + " [" + long2->ID() + "]"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(Views()["Реки [" + twin->ID() + "]"].rfind("Слой \"Реки\" [" + twin->ID() + "] базы данных Земис (", 0), 0u);
+    EXPECT_EQ(Views()["Реки [" + twin->ID() + "]"].rfind("Слой [" + twin->ID() + "] \"Реки\" базы данных Земис (", 0), 0u);
 
     // A table deleted, a layer deleted; the map's deletion takes the rest.
     layer->SemTables()->Delete(0);

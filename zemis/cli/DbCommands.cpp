@@ -5,6 +5,7 @@
 #include "plankat/support/Numbers.h"
 #include "zemis/cli/DbSetCsCommand.h"
 #include "zemis/app/ZemisHost.h"
+#include "zemis/db/LayerViews.h"
 #include "zemis/db/ZemisDatabase.h"
 
 #include <cstdio>
@@ -174,8 +175,9 @@ int RunDbCommand(const std::vector<std::string>& anArgs)
         if (cmd == "views" && anArgs.size() == 2) {
             if (!IsServerDatabaseName(anArgs[1]))
                 throw EZemisHostError("представления слоёв есть только у базы данных на сервере PostgreSQL");
-            int views = TZemisHost::Open(anArgs[1])->Database()->RefreshLayerViews(true);
-            std::cout << "Представлений слоёв в схеме zemis_layers: " << views << "\n";
+            auto db = TZemisHost::Open(anArgs[1])->Database();
+            db->RefreshLayerViews(true);
+            std::cout << "Представлений слоёв в схеме zemis_layers: " << StoredLayerViews(db->Conn()).size() << "\n";
             return 0;
         }
         if (cmd == "set-cs") return RunDbSetCs(std::vector<std::string>(anArgs.begin() + 1, anArgs.end()));

@@ -12,6 +12,30 @@
 
 namespace Zemis {
 
+const char* const cLayerViewTriggers = R"SQL(
+CREATE TABLE layer_view_changes(layer_id TEXT NOT NULL);
+CREATE FUNCTION note_layer_view_change() RETURNS trigger LANGUAGE plpgsql AS $body$
+BEGIN
+  IF TG_TABLE_NAME = 'layers' THEN
+    INSERT INTO layer_view_changes SELECT x FROM (VALUES (OLD.id), (NEW.id)) v(x) WHERE x IS NOT NULL;
+  ELSIF TG_TABLE_NAME = 'sem_tables' THEN
+    INSERT INTO layer_view_changes SELECT x FROM (VALUES (OLD.layer_id), (NEW.layer_id)) v(x) WHERE x IS NOT NULL;
+  ELSIF TG_TABLE_NAME = 'db_fields' THEN
+    INSERT INTO layer_view_changes SELECT layer_id FROM sem_tables
+      WHERE db_table = OLD.table_name COLLATE nocase OR db_table = NEW.table_name COLLATE nocase;
+  ELSE
+    INSERT INTO layer_view_changes SELECT layer_id FROM sem_tables
+      WHERE db_table = OLD.name COLLATE nocase OR db_table = NEW.name COLLATE nocase;
+  END IF;
+  RETURN NULL;
+END
+$body$;
+CREATE TRIGGER layers_view AFTER INSERT OR UPDATE OR DELETE ON layers FOR EACH ROW EXECUTE FUNCTION note_layer_view_change();
+CREATE TRIGGER sem_tables_view AFTER INSERT OR UPDATE OR DELETE ON sem_tables FOR EACH ROW EXECUTE FUNCTION note_layer_view_change();
+CREATE TRIGGER db_fields_view AFTER INSERT OR UPDATE OR DELETE ON db_fields FOR EACH ROW EXECUTE FUNCTION note_layer_view_change();
+CREATE TRIGGER db_tables_view AFTER INSERT OR UPDATE OR DELETE ON db_tables FOR EACH ROW EXECUTE FUNCTION note_layer_view_change();
+)SQL";
+
 namespace {
 
 // The server-wide lock taken while views are changed.
@@ -33,16 +57,6 @@ std::string FreeName(const std::vector<std::string>& aCandidates, std::set<std::
     }
 }
 
-struct TViewTable {
-    std::string Name, DbTable;
-    std::vector<std::string> Fields;
-};
-
-struct TViewLayer {
-    std::string Id, Name;
-    std::vector<TViewTable> Tables;
-};
-
 // The first bytes of the SHA-256 digest of aText, in hex.
 std::string Digest(const std::string& aText)
 {
@@ -53,7 +67,32 @@ std::string Digest(const std::string& aText)
     return HexText(std::string_view(reinterpret_cast<const char*>(digest), 16));
 }
 
-std::string ViewSql(const TViewLayer& aLayer, const std::string& aPrefix)
+const std::string cCommentHead = "Слой [";
+
+std::string Comment(const std::string& aLayerId, const std::string& aLayerName, const std::string& aSql)
+{
+    return cCommentHead + aLayerId + "] \"" + aLayerName + "\" базы данных Земис (" + Digest(aSql) + ")";
+}
+
+// The layer a view's comment names ("" for none).
+std::string LayerOfComment(const std::string& aComment)
+{
+    if (aComment.rfind(cCommentHead, 0) != 0) return "";
+    size_t end = aComment.find(']', cCommentHead.size());
+    return end == std::string::npos ? "" : aComment.substr(cCommentHead.size(), end - cCommentHead.size());
+}
+
+struct TViewTable {
+    std::string Name, DbTable;
+    std::vector<std::string> Fields;
+};
+
+struct TViewLayer {
+    std::string Name, ViewName;
+    std::vector<TViewTable> Tables;
+};
+
+std::string ViewSql(const std::string& aLayerId, const TViewLayer& aLayer, const std::string& aPrefix)
 {
     // The id as the host shows it: the prefix and at least eight upper-case hex digits.
     std::string cols = Literal(aPrefix) + " || lpad(upper(to_hex(o.num)), 8, '0') AS id, o.geom";
@@ -69,7 +108,60 @@ std::string ViewSql(const TViewLayer& aLayer, const std::string& aPrefix)
         }
         joins += " LEFT JOIN " + TZemisDatabase::SqlTableName(table.DbTable) + " " + alias + " ON " + alias + ".\"_rowid\" = o.num";
     }
-    return "SELECT " + cols + " FROM objects o" + joins + " WHERE o.layer_id = " + Literal(aLayer.Id);
+    return "SELECT " + cols + " FROM objects o" + joins + " WHERE o.layer_id = " + Literal(aLayerId);
+}
+
+// Every layer with the name of its view, by id. Layers are named in the order they were made: an
+// earlier layer keeps its plain name (cut to what the server keeps), a later one of the same name
+// gets its id after it.
+std::map<std::string, TViewLayer> ViewLayers(TDbConnection& aConn)
+{
+    std::map<std::string, TViewLayer> r;
+    std::set<std::string> taken;
+    auto& l = aConn.Cached("SELECT id, name FROM layers ORDER BY id");
+    while (l.Step()) {
+        std::string id = l.Text(0), name = l.Text(1), suffix = " [" + id + "]";
+        // A layer without a name is shown by its id.
+        std::string view = FreeName(name.empty() ? std::vector<std::string>{id}
+                                                 : std::vector<std::string>{FitName(name, cMaxServerName),
+                                                                            FitName(name, cMaxServerName - suffix.size()) + suffix},
+                                    taken);
+        r[id] = {name, view, {}};
+    }
+    l.Reset();
+    return r;
+}
+
+// Reads the semantic tables of the layers in aIds.
+void LoadTables(TDbConnection& aConn, const std::set<std::string>& aIds, std::map<std::string, TViewLayer>& aLayers)
+{
+    std::string list;
+    for (auto& id : aIds) list += (list.empty() ? "" : ",") + id;
+    auto& t = aConn.Cached("SELECT t.layer_id, t.id, t.name, t.db_table, f.name FROM sem_tables t "
+                           "JOIN db_tables d ON d.name = t.db_table COLLATE nocase JOIN db_fields f ON f.table_name = d.name "
+                           "WHERE t.link_type = 0 AND t.layer_id = ANY(string_to_array(?, ',')) ORDER BY t.layer_id, t.ord, t.id, f.ord");
+    t.Bind(1, list);
+    std::string lastTable;
+    while (t.Step()) {
+        auto it = aLayers.find(t.Text(0));
+        if (it == aLayers.end()) continue;
+        auto& tables = it->second.Tables;
+        if (t.Text(1) != lastTable) {
+            lastTable = t.Text(1);
+            tables.push_back({t.Text(2), t.Text(3), {}});
+        }
+        tables.back().Fields.push_back(t.Text(4));
+    }
+    t.Reset();
+}
+
+std::set<std::string> NotedLayers(TDbConnection& aConn)
+{
+    std::set<std::string> r;
+    auto& s = aConn.Cached("SELECT DISTINCT layer_id FROM layer_view_changes");
+    while (s.Step()) r.insert(s.Text(0));
+    s.Reset();
+    return r;
 }
 
 } // namespace
@@ -82,90 +174,67 @@ std::string FitName(const std::string& aName, size_t aBytes)
     return aName.substr(0, n);
 }
 
-std::map<std::string, TLayerView> PlannedLayerViews(TDbConnection& aConn, const std::string& aPrefix)
-{
-    // Layers in the order they were made: an earlier layer keeps its plain name.
-    std::vector<TViewLayer> layers;
-    std::map<std::string, size_t> byId;
-    auto& l = aConn.Cached("SELECT id, name FROM layers ORDER BY id");
-    while (l.Step()) {
-        byId[l.Text(0)] = layers.size();
-        layers.push_back({l.Text(0), l.Text(1), {}});
-    }
-    l.Reset();
-    auto& t = aConn.Cached("SELECT t.layer_id, t.id, t.name, t.db_table, f.name FROM sem_tables t "
-                           "JOIN db_tables d ON d.name = t.db_table COLLATE nocase JOIN db_fields f ON f.table_name = d.name "
-                           "WHERE t.link_type = 0 ORDER BY t.layer_id, t.ord, t.id, f.ord");
-    std::string lastTable;
-    while (t.Step()) {
-        auto it = byId.find(t.Text(0));
-        if (it == byId.end()) continue;
-        auto& tables = layers[it->second].Tables;
-        if (t.Text(1) != lastTable) {
-            lastTable = t.Text(1);
-            tables.push_back({t.Text(2), t.Text(3), {}});
-        }
-        tables.back().Fields.push_back(t.Text(4));
-    }
-    t.Reset();
-    std::map<std::string, TLayerView> r;
-    std::set<std::string> taken;
-    for (auto& layer : layers) {
-        std::string suffix = " [" + layer.Id + "]";
-        std::string name = FreeName({FitName(layer.Name, cMaxServerName), FitName(layer.Name, cMaxServerName - suffix.size()) + suffix}, taken);
-        std::string sql = ViewSql(layer, aPrefix);
-        std::string comment = "Слой \"" + layer.Name + "\"" + suffix + " базы данных Земис (" + Digest(sql) + ")";
-        r[name] = {std::move(sql), std::move(comment)};
-    }
-    return r;
-}
-
 std::map<std::string, std::string> StoredLayerViews(TDbConnection& aConn)
 {
     std::map<std::string, std::string> r;
-    auto& s = aConn.Cached("SELECT c.relname, obj_description(c.oid, 'pg_class') FROM pg_class c "
-                           "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind = 'v'");
+    auto& s = aConn.Cached("SELECT c.relname, d.description FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "LEFT JOIN pg_description d ON d.objoid = c.oid AND d.classoid = 'pg_class'::regclass AND d.objsubid = 0 "
+                           "WHERE n.nspname = ? AND c.relkind = 'v'");
     s.Bind(1, cLayerViewSchema);
     while (s.Step()) r[s.Text(0)] = s.Text(1);
     s.Reset();
     return r;
 }
 
-int TZemisDatabase::RefreshLayerViews(bool aRebuild)
+void TZemisDatabase::RefreshLayerViews(bool aRebuild)
 {
     auto& c = *FConn;
-    if (c.Backend() != TBackendKind::PostgreSql || c.ReadOnly()) return 0;
-    auto planned = PlannedLayerViews(c, FOwnPrefix);
-    auto stored = StoredLayerViews(c);
-    auto same = [&](const std::string& aName, const std::string& aComment) {
-        auto it = planned.find(aName);
-        return !aRebuild && it != planned.end() && it->second.Comment == aComment;
-    };
-    auto upToDate = [&] {
-        if (stored.size() != planned.size()) return false;
-        for (auto& [name, comment] : stored)
-            if (!same(name, comment)) return false;
-        return true;
-    };
-    if (upToDate()) return int(planned.size());
+    if (c.Backend() != TBackendKind::PostgreSql || c.ReadOnly()) return;
+    if (!aRebuild && NotedLayers(c).empty()) return;
     // Sessions that change views take turns; what is there is read again once it is this one's turn.
     bool own = FTransactionDepth == 0 || FOuterCommitted;
     std::unique_ptr<TDbTransaction> tx;
     if (own) tx = std::make_unique<TDbTransaction>(c);
     c.Exec("SELECT pg_advisory_xact_lock(" + std::to_string(cViewLockKey) + ")");
-    stored = StoredLayerViews(c);
-    std::string schema = QuoteIdent(cLayerViewSchema) + ".";
-    c.Exec("CREATE SCHEMA IF NOT EXISTS " + QuoteIdent(cLayerViewSchema));
-    for (auto& [name, comment] : stored)
-        if (!same(name, comment)) c.Exec("DROP VIEW " + schema + QuoteIdent(name));
-    for (auto& [name, view] : planned) {
-        auto it = stored.find(name);
-        if (it != stored.end() && same(name, it->second)) continue;
-        c.Exec("CREATE VIEW " + schema + QuoteIdent(name) + " AS " + view.Sql);
-        c.Exec("COMMENT ON VIEW " + schema + QuoteIdent(name) + " IS " + Literal(view.Comment));
+    std::set<std::string> noted = NotedLayers(c);
+    auto layers = ViewLayers(c);
+    auto stored = StoredLayerViews(c);
+    // Views to make: of the noted layers and of layers whose view is missing or named otherwise.
+    std::map<std::string, std::string> viewOf; // layer id → stored view name
+    for (auto& [name, comment] : stored) viewOf[LayerOfComment(comment)] = name;
+    std::set<std::string> redo;
+    for (auto& [id, layer] : layers) {
+        auto it = viewOf.find(id);
+        if (aRebuild || noted.count(id) || it == viewOf.end() || it->second != layer.ViewName) redo.insert(id);
     }
+    LoadTables(c, redo, layers);
+    std::map<std::string, std::pair<std::string, std::string>> made; // SELECT and comment of the views to make, by layer id
+    for (auto& id : redo) {
+        std::string sql = ViewSql(id, layers[id], FOwnPrefix);
+        made[id] = {sql, Comment(id, layers[id].Name, sql)};
+    }
+    // A stored view stays when it is still right; the others go before new ones take their names.
+    std::set<std::string> kept;
+    std::string schema = QuoteIdent(cLayerViewSchema) + ".";
+    for (auto& [name, comment] : stored) {
+        std::string id = LayerOfComment(comment);
+        auto layer = layers.find(id);
+        bool right = layer != layers.end() && layer->second.ViewName == name &&
+                     (!redo.count(id) || (!aRebuild && made[id].second == comment));
+        if (right) kept.insert(id);
+        else c.Exec("DROP VIEW " + schema + QuoteIdent(name));
+    }
+    c.Exec("CREATE SCHEMA IF NOT EXISTS " + QuoteIdent(cLayerViewSchema));
+    for (auto& id : redo) {
+        if (kept.count(id)) continue;
+        std::string view = schema + QuoteIdent(layers[id].ViewName);
+        c.Exec("CREATE VIEW " + view + " AS " + made[id].first);
+        c.Exec("COMMENT ON VIEW " + view + " IS " + Literal(made[id].second));
+    }
+    std::string list;
+    for (auto& id : noted) list += (list.empty() ? "" : ",") + id;
+    c.Cached("DELETE FROM layer_view_changes WHERE layer_id = ANY(string_to_array(?, ','))").Bind(1, list).Exec();
     if (tx) tx->Commit();
-    return int(planned.size());
 }
 
 } // namespace Zemis

@@ -2,6 +2,10 @@
 // Views of a server database's layers for other GIS programs: one view per layer in the schema
 // zemis_layers, with the object's local id, its PostGIS geometry and the fields of the layer's
 // semantic tables of link type 0. See TZemisDatabase::RefreshLayerViews.
+//
+// Triggers on the tables of layers, semantic tables and table fields note the layers whose view
+// may have changed (table layer_view_changes); a refresh remakes only those views, and the views of
+// layers whose view name changed with them.
 #include <map>
 #include <string>
 
@@ -15,16 +19,11 @@ inline constexpr const char* cLayerViewSchema = "zemis_layers";
 // The longest name the server keeps, in bytes.
 inline constexpr size_t cMaxServerName = 63;
 
-struct TLayerView {
-    std::string Sql;     // the SELECT it shows
-    std::string Comment; // names the layer and ends with a digest of Sql
-};
+// What the server schema needs for the views: the table of noted layers and its triggers.
+extern const char* const cLayerViewTriggers;
 
-// The view of each layer as it should be, by view name. aPrefix is the database's own identifier
-// prefix.
-std::map<std::string, TLayerView> PlannedLayerViews(TDbConnection& aConn, const std::string& aPrefix);
-
-// The comments of the views the schema holds, by view name.
+// The comments of the views the schema holds, by view name. A comment names the layer and ends
+// with a digest of the view's definition.
 std::map<std::string, std::string> StoredLayerViews(TDbConnection& aConn);
 
 // aName cut to at most aBytes bytes without splitting a UTF-8 character.

@@ -3,6 +3,7 @@
 #include "plankat/support/Guid.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
+#include "zemis/db/LayerViews.h"
 #include "zemis/db/MapObjectStore.h"
 
 #include <algorithm>
@@ -273,7 +274,7 @@ void TZemisDatabase::CreateSchema()
             throw EZemisHostError("База данных Земис на сервере требует расширения PostGIS, подключить его в базе данных \"" +
                                   c.Path() + "\" не удалось: " + e.what());
         }
-        c.Exec(std::string(cPgHead) + EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail);
+        c.Exec(std::string(cPgHead) + EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail + cLayerViewTriggers);
         auto& stamp = c.Cached("INSERT INTO meta(key, value) VALUES(?, ?)");
         stamp.Bind(1, "application_id").Bind(2, std::to_string(cApplicationId)).Exec();
         stamp.Reset();

@@ -129,11 +129,11 @@ public:
 
     TMapObjectStore& Objects() { return *FObjects; }
 
-    // Brings the views of the layers (schema zemis_layers of a server database) up to date with the
-    // layers and their semantic tables: views no longer right are dropped, missing ones made;
-    // aRebuild makes them all again. Runs by itself when a change of layers or semantic tables is
-    // committed. Nothing on an SQLite file or read-only. Returns the number of layer views.
-    int RefreshLayerViews(bool aRebuild = false);
+    // Brings the views of the layers (schema zemis_layers of a server database, see LayerViews.h) up
+    // to date with the layers and their semantic tables: views of changed layers are made again,
+    // views of deleted layers dropped; aRebuild makes them all again. Runs by itself when a change
+    // of layers or semantic tables is committed. Nothing on an SQLite file or read-only.
+    void RefreshLayerViews(bool aRebuild = false);
 
     // The engine's condition on the bounds of object_bounds aliased b meeting a rectangle whose
     // parameters are bound first, as x2, x1, y2, y1.
