@@ -205,7 +205,14 @@ TEST_F(TLayerViewsTest, ViewsFollowChangesOfLayersAndTables)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Views()["Реки [" + twin->ID() + "]"].rfind("Слой [" + twin->ID() + "] \"Реки\" базы данных Земис (", 0), 0u);
 
-    // A table deleted, a layer deleted; the map's deletion takes the rest.
+    // A table deleted, a layer deleted; the map's deletion takes the rest. A view of someone else
+    // on the table is not dropped with it: the deletion fails and nothing changes.
+    auto other = Zemis::OpenPgConnection(FPath, Zemis::TOpenMode::ReadWrite);
+    other->Exec("CREATE VIEW mine AS SELECT * FROM \"sem$VODOTOKI\"");
+    EXPECT_THROW(layer->SemTables()->Delete(0), Plankat::EZemisHostError);
+    EXPECT_EQ(Columns("Реки"), "id,geom,NAME,COUNT,HEIGHT");
+    other->Exec("DROP VIEW mine");
+    other.reset();
     layer->SemTables()->Delete(0);
     EXPECT_EQ(Columns("Реки"), "id,geom");
     layers->Delete(1);

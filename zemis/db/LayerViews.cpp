@@ -186,6 +186,20 @@ std::map<std::string, std::string> StoredLayerViews(TDbConnection& aConn)
     return r;
 }
 
+void DropLayerViewsOn(TDbConnection& aConn, const std::string& aSqlTable)
+{
+    if (aConn.Backend() != TBackendKind::PostgreSql) return;
+    std::vector<std::string> views;
+    auto& s = aConn.Cached("SELECT DISTINCT v.relname FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid "
+                           "JOIN pg_class v ON v.oid = r.ev_class JOIN pg_namespace n ON n.oid = v.relnamespace "
+                           "WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = to_regclass(?) AND n.nspname = ? "
+                           "AND v.relkind = 'v'");
+    s.Bind(1, aSqlTable).Bind(2, cLayerViewSchema);
+    while (s.Step()) views.push_back(s.Text(0));
+    s.Reset();
+    for (auto& v : views) aConn.Exec("DROP VIEW " + QuoteIdent(cLayerViewSchema) + "." + QuoteIdent(v));
+}
+
 void TZemisDatabase::RefreshLayerViews(bool aRebuild)
 {
     auto& c = *FConn;

@@ -26,6 +26,10 @@ extern const char* const cLayerViewTriggers;
 // with a digest of the view's definition.
 std::map<std::string, std::string> StoredLayerViews(TDbConnection& aConn);
 
+// Drops the layer views that read the physical table aSqlTable (a quoted name), before the table
+// or one of its columns is dropped; the next refresh makes them again. Nothing on SQLite.
+void DropLayerViewsOn(TDbConnection& aConn, const std::string& aSqlTable);
+
 // aName cut to at most aBytes bytes without splitting a UTF-8 character.
 std::string FitName(const std::string& aName, size_t aBytes);
 

@@ -3,6 +3,7 @@
 #include "plankat/support/Text.h"
 #include "zemis/db/FieldValues.h"
 #include "zemis/db/SqlFragment.h"
+#include "zemis/db/LayerViews.h"
 #include "zemis/db/ZemisDatabase.h"
 
 #include <algorithm>
@@ -267,9 +268,8 @@ void TSemDbTableImpl::Update()
         } else if (FTable->StoredName != FTable->Name) {
             c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
         }
-        // On a server the layer views that show a dropped column go with it until they are made again.
-        for (auto& d : FTable->DroppedFields)
-            c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d) + (c.Backend() == TBackendKind::PostgreSql ? " CASCADE" : ""));
+        if (!FTable->DroppedFields.empty()) DropLayerViewsOn(c, sqlName);
+        for (auto& d : FTable->DroppedFields) c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d));
         for (auto& f : FTable->Fields)
             if (!f->Stored)
                 c.Exec("ALTER TABLE " + sqlName + " ADD COLUMN " + QuoteIdent(f->Def.Name) + " " + EngineSql(c.Backend(), SqlColumnType(f->Def.DataType)));

@@ -603,8 +603,8 @@ void TZemisDatabase::DropDbTableIfUnused(const std::string& aTableName)
     int64_t users = s.Int(0);
     s.Reset();
     if (users > 0) return;
-    // On a server the layer views that show the table go with it until they are made again.
-    FConn->Exec("DROP TABLE IF EXISTS " + SqlTableName(aTableName) + (FConn->Backend() == TBackendKind::PostgreSql ? " CASCADE" : ""));
+    DropLayerViewsOn(*FConn, SqlTableName(aTableName));
+    FConn->Exec("DROP TABLE IF EXISTS " + SqlTableName(aTableName));
     FConn->Cached("DELETE FROM db_tables WHERE name = ?").Bind(1, aTableName).Exec();
 }
 
