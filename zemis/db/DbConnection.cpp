@@ -1,5 +1,6 @@
 #include "zemis/db/DbConnection.h"
 
+#include "zemis/db/PgConnection.h"
 #include "zemis/db/SqliteConnection.h"
 
 #include <regex>
@@ -59,8 +60,7 @@ void TDbConnection::ClearCache() { FCache.clear(); }
 
 std::unique_ptr<TDbConnection> OpenConnection(const std::string& aName, TOpenMode aMode)
 {
-    if (IsServerDatabaseName(aName))
-        throw Plankat::EZemisHostError("Базы данных на сервере PostgreSQL не поддерживаются этой сборкой");
+    if (IsServerDatabaseName(aName)) return OpenPgConnection(aName, aMode);
     return std::make_unique<TSqliteConnection>(aName, aMode);
 }
 

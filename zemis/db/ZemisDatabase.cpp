@@ -6,6 +6,7 @@
 #include "zemis/db/MapObjectStore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -568,9 +569,23 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
     return *(FLastSchema = &FLayerSchemas.emplace(aLayerId, std::move(schema)).first->second);
 }
 
-std::string TZemisDatabase::SqlTableName(const std::string& aTableName)
+std::string TZemisDatabase::SqlTableName(const std::string& aTableName) const
 {
-    return QuoteIdent("sem$" + Plankat::UpperCaseLatin(aTableName));
+    return QuoteIdent(EngineName("sem$" + Plankat::UpperCaseLatin(aTableName)));
+}
+
+std::string TZemisDatabase::EngineName(const std::string& aName) const
+{
+    constexpr size_t cMaxName = 63;
+    if (FConn->Backend() == TBackendKind::Sqlite || aName.size() <= cMaxName) return aName;
+    uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (unsigned char ch : aName) hash = (hash ^ ch) * 1099511628211ULL;
+    char suffix[18];
+    std::snprintf(suffix, sizeof suffix, "$%016llx", static_cast<unsigned long long>(hash));
+    size_t keep = cMaxName - (sizeof suffix - 1);
+    // Cut at the start of a character.
+    while (keep > 0 && (static_cast<unsigned char>(aName[keep]) & 0xC0) == 0x80) --keep;
+    return aName.substr(0, keep) + suffix;
 }
 
 bool TZemisDatabase::DbTableExists(const std::string& aTableName)
