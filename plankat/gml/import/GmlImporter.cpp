@@ -3,6 +3,7 @@
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/gml/FieldElementNames.h"
+#include "plankat/gml/import/MemberSpool.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
@@ -256,11 +257,16 @@ void TGmlImporter::DropChanges() { FMapObjects->DropChanges(); }
 void TGmlImporter::ImportFile(TGmlFile& aFile)
 {
     FLayerIndexes.clear();
-    // A file that does not read stores nothing: read it through first, keeping no member.
-    aFile.ReadMembers([](std::unique_ptr<TFeatureMember>) {});
+    // A file that does not read stores nothing: read it through first, setting its members aside,
+    // and read it again only when they could not be kept.
+    TFeatureMemberSpool spool;
+    aFile.ReadMembers([&](std::unique_ptr<TFeatureMember> aMember) { spool.Add(*aMember); });
     try {
         int index = 0;
-        aFile.ReadMembers([&](std::unique_ptr<TFeatureMember> aMember) { ImportMember(*aMember, index++); });
+        if (spool.Usable())
+            spool.ForEach([&](const TFeatureMember& aMember) { ImportMember(aMember, index++); });
+        else
+            aFile.ReadMembers([&](std::unique_ptr<TFeatureMember> aMember) { ImportMember(*aMember, index++); });
         Commit();
     } catch (...) {
         // A failed file keeps only its committed batches.

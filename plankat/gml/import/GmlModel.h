@@ -89,6 +89,7 @@ public:
     void LoadFromXml(xmlNodePtr aNode);
 
 private:
+    friend class TFeatureMemberSpool;
     const TFeatureType* FType;
     std::vector<std::string> FValues; // parallel to FType->Attributes
 };
