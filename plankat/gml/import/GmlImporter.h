@@ -47,6 +47,17 @@ private:
         std::unordered_map<std::string, std::string> ObjectByGlobalId;
     };
 
+    // How the semantic values of members of one feature type are written: the layer class named
+    // like the type, and per field of its first table where the member holds the value.
+    struct TSemanticsPlan {
+        struct TField {
+            const std::string* Name;
+            int Parameter; // TFeatureMember::ParameterIndex
+            bool IsDouble;
+        };
+        std::vector<TField> Fields;
+    };
+
     std::string StyleIdOfCode(const std::string& aCode, TGmlGeometryType aKind) const;
     // StyleIdOfCode, remembered per code and geometry.
     const std::string& StyleIdOf(const std::string& aCode, TGmlGeometryType aKind);
@@ -55,7 +66,9 @@ private:
     const TMetaClass* LayerClassOfName(std::string_view aName) const;
     ZPtr<IZemisMapObject> FindOrAddObject(const TFeatureMember& aMember, const std::string& aLayerId, bool& aCreated);
     void WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, const std::string& aStyleId);
-    void WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TMetaClass& aClass);
+    // The plan of the member's type, made at its first member; raises LayerClassOfName's error.
+    const TSemanticsPlan& SemanticsPlanOf(const TFeatureMember& aMember);
+    void WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TSemanticsPlan& aPlan);
     TDPoint Transformed(double anX, double aY) const;
 
     const TZemisAPIHelper* FHelper;
@@ -68,6 +81,7 @@ private:
     std::unordered_map<std::string, std::string> FLayerOfStyle; // style id -> its layer id
     std::unordered_map<std::string, std::string> FStyleIdByKey;  // code and geometry -> style id
     std::string FStyleKey;
+    std::unordered_map<const TFeatureType*, TSemanticsPlan> FSemanticsPlans;
     // Per layer id, built at the first feature of the layer in a file.
     std::unordered_map<std::string, TLayerIndex> FLayerIndexes;
 };
