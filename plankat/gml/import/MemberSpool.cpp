@@ -138,6 +138,8 @@ void TFeatureMemberSpool::ForEach(const std::function<void(const TFeatureMember&
         CannotReadBack();
     std::span<const TFeatureType> types = FeatureTypes();
     std::string record;
+    // One member per type, refilled whole by each record of its type.
+    std::vector<std::unique_ptr<TFeatureMember>> members(types.size());
     uint32_t size = 0;
     while (std::fread(&size, sizeof size, 1, file) == 1) {
         record.resize(size);
@@ -147,7 +149,9 @@ void TFeatureMemberSpool::ForEach(const std::function<void(const TFeatureMember&
         auto typeIndex = reader.Get<uint32_t>();
         if (typeIndex >= types.size())
             CannotReadBack();
-        TFeatureMember member(types[typeIndex]);
+        if (!members[typeIndex])
+            members[typeIndex] = std::make_unique<TFeatureMember>(types[typeIndex]);
+        TFeatureMember& member = *members[typeIndex];
         reader.GetText(member.GLOBALID);
         reader.GetText(member.CLASSID);
         for (std::string& value : member.FValues)
