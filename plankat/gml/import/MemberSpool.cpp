@@ -2,8 +2,12 @@
 
 #include "plankat/support/Exceptions.h"
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <type_traits>
 
 namespace Plankat {
@@ -30,6 +34,25 @@ void PutText(std::string& aTo, const std::string& aText)
 {
     Put(aTo, uint32_t(aText.size()));
     aTo.append(aText);
+}
+
+// A new file in the temporary folder ($TMPDIR) without a name, gone when closed; nullptr when the
+// folder is missing or refuses it.
+std::FILE* OpenScratchFile()
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        return nullptr;
+    std::string name = (folder / "plankat_import_XXXXXX").string();
+    int descriptor = ::mkstemp(name.data());
+    if (descriptor < 0)
+        return nullptr;
+    ::unlink(name.c_str());
+    std::FILE* file = ::fdopen(descriptor, "w+b");
+    if (!file)
+        ::close(descriptor);
+    return file;
 }
 
 [[noreturn]] void CannotReadBack() { throw EInOutError("Не удалось прочитать временный файл импорта"); }
@@ -81,7 +104,7 @@ private:
 
 } // namespace
 
-TFeatureMemberSpool::TFeatureMemberSpool() : FFile(std::tmpfile()) {}
+TFeatureMemberSpool::TFeatureMemberSpool() : FFile(OpenScratchFile()) {}
 
 void TFeatureMemberSpool::Drop()
 {

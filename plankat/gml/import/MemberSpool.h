@@ -1,7 +1,7 @@
 #pragma once
 // Feature members set aside in an unnamed temporary file, in order, and handed back later: a GML file
 // is parsed once even when its members may be used only after the whole file has read well. Memory
-// holds one member at a time; the file is gone once the spool is.
+// holds one member at a time; the file, in the temporary folder, is gone once the spool is.
 #include "plankat/gml/import/GmlModel.h"
 
 #include <cstdio>
