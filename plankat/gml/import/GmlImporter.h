@@ -26,7 +26,8 @@ public:
     TGmlImporter(const TZemisAPIHelper* aHelper, const TMetaClasses& aClasses, const TImportSettings& aSettings);
 
     // Imports every member of the file in file order. The file is read through once before anything
-    // is written, so a file that does not read stores nothing. Problems of single features or fields
+    // is written, so a file that does not read stores nothing; its members wait meanwhile in the
+    // temporary folder (TFeatureMemberSpool). Problems of single features or fields
     // are added to Errors and the import goes on; a missing style or class, or a failing commit, raises
     // an exception that ends the file, and what was not committed before it is dropped from the host.
     void ImportFile(TGmlFile& aFile);

@@ -27,7 +27,8 @@ template <class T> void Put(std::string& aTo, const T& aValue)
 template <class T> void PutArray(std::string& aTo, const std::vector<T>& anItems)
 {
     Put(aTo, uint32_t(anItems.size()));
-    aTo.append(reinterpret_cast<const char*>(anItems.data()), anItems.size() * sizeof(T));
+    if (!anItems.empty())
+        aTo.append(reinterpret_cast<const char*>(anItems.data()), anItems.size() * sizeof(T));
 }
 
 void PutText(std::string& aTo, const std::string& aText)
@@ -80,7 +81,8 @@ public:
     {
         size_t count = GetCount(sizeof(T));
         anItems.resize(count);
-        std::memcpy(anItems.data(), Take(count * sizeof(T)).data(), count * sizeof(T));
+        if (count)
+            std::memcpy(anItems.data(), Take(count * sizeof(T)).data(), count * sizeof(T));
     }
     void GetText(std::string& aText)
     {
@@ -145,8 +147,14 @@ void TFeatureMemberSpool::Add(const TFeatureMember& aMember)
     for (const TLineString& line : aMember.MultiLineString.LineStringMembers)
         PutArray(FBuffer, line.Coordinates.Items);
     PutArray(FBuffer, aMember.MultiPoint.PointMembers);
-    uint32_t size = uint32_t(FBuffer.size() - start - sizeof(uint32_t));
-    std::memcpy(FBuffer.data() + start, &size, sizeof size);
+    // No count of the record can have wrapped when the whole record fits its size field.
+    size_t size = FBuffer.size() - start - sizeof(uint32_t);
+    if (size > UINT32_MAX) {
+        Drop();
+        return;
+    }
+    auto field = uint32_t(size);
+    std::memcpy(FBuffer.data() + start, &field, sizeof field);
     if (FBuffer.size() >= cFlushAt)
         Flush();
 }
