@@ -58,12 +58,12 @@ void LoadTable(TZemisDatabase& aDb, TTableState& t, std::string aName)
     t = TTableState();
     t.Name = t.StoredName = aName;
     auto& c = aDb.Conn();
-    auto& n = c.Cached("SELECT name FROM db_tables WHERE name = ?");
+    auto& n = c.Cached("SELECT name FROM db_tables WHERE " + aDb.SameNameSql("name"));
     n.Bind(1, aName);
     if (n.Step()) t.Name = t.StoredName = n.Text(0);
     n.Reset();
     for (auto& f : aDb.LoadFields(t.Name)) t.Fields.push_back(std::make_shared<TFieldState>(TFieldState{f, true}));
-    auto& s = c.Cached("SELECT name, fields, flags FROM db_indexes WHERE table_name = ? ORDER BY ord");
+    auto& s = c.Cached("SELECT name, fields, flags FROM db_indexes WHERE " + aDb.SameNameSql("table_name") + " ORDER BY ord");
     s.Bind(1, t.Name);
     while (s.Step()) t.Indexes.push_back(std::make_shared<TIndexState>(TIndexState{s.Text(0), s.Text(1), int(s.Int(2))}));
     s.Reset();
@@ -262,26 +262,26 @@ void TSemDbTableImpl::Update()
     } else {
         if (renamed) {
             c.Exec("ALTER TABLE " + FDb->SqlTableName(FTable->StoredName) + " RENAME TO " + sqlName);
-            c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
-            c.Cached("UPDATE sem_tables SET db_table = ? WHERE db_table = ? COLLATE NOCASE")
+            c.Cached("UPDATE db_tables SET name = ? WHERE " + FDb->SameNameSql("name")).Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
+            c.Cached("UPDATE sem_tables SET db_table = ? WHERE " + FDb->SameNameSql("db_table"))
                 .Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
-            c.Cached("UPDATE refbooks SET db_table = ? WHERE db_table = ? COLLATE NOCASE")
+            c.Cached("UPDATE refbooks SET db_table = ? WHERE " + FDb->SameNameSql("db_table"))
                 .Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
         } else if (FTable->StoredName != FTable->Name) {
-            c.Cached("UPDATE db_tables SET name = ? WHERE name = ?").Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
+            c.Cached("UPDATE db_tables SET name = ? WHERE " + FDb->SameNameSql("name")).Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
         }
         for (auto& d : FTable->DroppedFields) c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d));
         for (auto& f : FTable->Fields)
             if (!f->Stored)
                 c.Exec("ALTER TABLE " + sqlName + " ADD COLUMN " + QuoteIdent(f->Def.Name) + " " + EngineSql(c.Backend(), SqlColumnType(f->Def.DataType)));
     }
-    c.Cached("DELETE FROM db_fields WHERE table_name = ?").Bind(1, FTable->Name).Exec();
+    c.Cached("DELETE FROM db_fields WHERE " + FDb->SameNameSql("table_name")).Bind(1, FTable->Name).Exec();
     int ord = 0;
     for (auto& f : FTable->Fields)
         c.Cached("INSERT INTO db_fields(table_name, ord, name, data_type, data_size, flags, precision) VALUES(?, ?, ?, ?, ?, ?, ?)")
             .Bind(1, FTable->Name).Bind(2, ord++).Bind(3, f->Def.Name).Bind(4, f->Def.DataType).Bind(5, f->Def.DataSize)
             .Bind(6, f->Def.Flags).Bind(7, f->Def.Precision).Exec();
-    c.Cached("DELETE FROM db_indexes WHERE table_name = ?").Bind(1, FTable->Name).Exec();
+    c.Cached("DELETE FROM db_indexes WHERE " + FDb->SameNameSql("table_name")).Bind(1, FTable->Name).Exec();
     ord = 0;
     for (auto& i : FTable->Indexes) {
         std::string cols;
@@ -399,8 +399,8 @@ private:
     bool Used(const std::string& aName)
     {
         if (FDb->DbTableExists(aName)) return true;
-        auto& s = FDb->Conn().Cached("SELECT 1 FROM sem_tables WHERE db_table = ?1 COLLATE NOCASE UNION ALL "
-                                     "SELECT 1 FROM refbooks WHERE db_table = ?1 COLLATE NOCASE");
+        auto& s = FDb->Conn().Cached("SELECT 1 FROM sem_tables WHERE " + FDb->SameNameSql("db_table", "?1") + " UNION ALL " +
+                                     "SELECT 1 FROM refbooks WHERE " + FDb->SameNameSql("db_table", "?1"));
         s.Bind(1, aName);
         bool r = s.Step();
         s.Reset();

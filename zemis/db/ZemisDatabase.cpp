@@ -83,10 +83,6 @@ CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
 END;
 )SQL";
 
-const char* cPgHead = R"SQL(
-CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
-)SQL";
-
 const char* cPgTail = R"SQL(
 ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
 ALTER TABLE object_styles ADD FOREIGN KEY(num) REFERENCES objects(num) ON DELETE CASCADE;
@@ -94,6 +90,7 @@ CREATE TABLE object_bounds(num BIGINT PRIMARY KEY REFERENCES objects(num) ON DEL
   x1 DOUBLE PRECISION NOT NULL, x2 DOUBLE PRECISION NOT NULL, y1 DOUBLE PRECISION NOT NULL, y2 DOUBLE PRECISION NOT NULL);
 CREATE INDEX object_bounds_box ON object_bounds USING gist (box(point(x1, y1), point(x2, y2)));
 CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
+CREATE UNIQUE INDEX db_tables_name ON db_tables(translate(name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
 )SQL";
 
 
@@ -264,7 +261,7 @@ void TZemisDatabase::CreateSchema()
         own.Reset();
         if (tables > 0)
             throw EZemisHostError("База данных \"" + c.Path() + "\" не пуста: схема Земис создаётся только в пустой базе данных");
-        c.Exec(std::string(cPgHead) + EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail);
+        c.Exec(EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail);
         auto& stamp = c.Cached("INSERT INTO meta(key, value) VALUES(?, ?)");
         stamp.Bind(1, "application_id").Bind(2, std::to_string(cApplicationId)).Exec();
         stamp.Reset();
@@ -526,7 +523,8 @@ int64_t TZemisDatabase::NextOrder(const char* aTable, const char* aParentColumn,
 std::vector<TFieldDef> TZemisDatabase::LoadFields(const std::string& aDbTable)
 {
     std::vector<TFieldDef> r;
-    auto& s = FConn->Cached("SELECT name, data_type, data_size, flags, precision FROM db_fields WHERE table_name = ? ORDER BY ord");
+    auto& s = FConn->Cached("SELECT name, data_type, data_size, flags, precision FROM db_fields WHERE " + SameNameSql("table_name") +
+                            " ORDER BY ord");
     s.Bind(1, aDbTable);
     while (s.Step())
         r.push_back({s.Text(0), int(s.Int(1)), int(s.Int(2)), int(s.Int(3)), int(s.Int(4))});
@@ -569,6 +567,16 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
     return *(FLastSchema = &FLayerSchemas.emplace(aLayerId, std::move(schema)).first->second);
 }
 
+std::string TZemisDatabase::SameNameSql(const char* aColumn, const char* aParam) const
+{
+    if (FConn->Backend() == TBackendKind::Sqlite) return std::string(aColumn) + " = " + aParam + " COLLATE NOCASE";
+    // PostgreSQL's case-insensitive collations fold every script; SQLite's NOCASE folds Latin only.
+    auto fold = [](const char* anExpr) {
+        return "translate(" + std::string(anExpr) + ", 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')";
+    };
+    return fold(aColumn) + " = " + fold(aParam);
+}
+
 std::string TZemisDatabase::SqlTableName(const std::string& aTableName) const
 {
     return QuoteIdent(EngineName("sem$" + Plankat::UpperCaseLatin(aTableName)));
@@ -590,7 +598,7 @@ std::string TZemisDatabase::EngineName(const std::string& aName) const
 
 bool TZemisDatabase::DbTableExists(const std::string& aTableName)
 {
-    auto& s = FConn->Cached("SELECT 1 FROM db_tables WHERE name = ?");
+    auto& s = FConn->Cached("SELECT 1 FROM db_tables WHERE " + SameNameSql("name"));
     s.Bind(1, aTableName);
     bool r = s.Step();
     s.Reset();
@@ -600,15 +608,15 @@ bool TZemisDatabase::DbTableExists(const std::string& aTableName)
 void TZemisDatabase::DropDbTableIfUnused(const std::string& aTableName)
 {
     if (aTableName.empty() || !DbTableExists(aTableName)) return;
-    auto& s = FConn->Cached("SELECT (SELECT COUNT(*) FROM sem_tables WHERE db_table = ?1 COLLATE NOCASE) + "
-                            "(SELECT COUNT(*) FROM refbooks WHERE db_table = ?1 COLLATE NOCASE)");
+    auto& s = FConn->Cached("SELECT (SELECT COUNT(*) FROM sem_tables WHERE " + SameNameSql("db_table", "?1") + ") + "
+                            "(SELECT COUNT(*) FROM refbooks WHERE " + SameNameSql("db_table", "?1") + ")");
     s.Bind(1, aTableName);
     s.Step();
     int64_t users = s.Int(0);
     s.Reset();
     if (users > 0) return;
     FConn->Exec("DROP TABLE IF EXISTS " + SqlTableName(aTableName));
-    FConn->Cached("DELETE FROM db_tables WHERE name = ?").Bind(1, aTableName).Exec();
+    FConn->Cached("DELETE FROM db_tables WHERE " + SameNameSql("name")).Bind(1, aTableName).Exec();
 }
 
 void TZemisDatabase::DeleteSemTableRows(const std::string& anId)

@@ -121,6 +121,9 @@ public:
     void DeleteRefBook(const std::string& anId);
 
     // Physical tables.
+    // The condition that a column equals a parameter with Latin letters compared case-insensitively
+    // and all others exactly, as physical table names compare.
+    std::string SameNameSql(const char* aColumn, const char* aParam = "?") const;
     // The quoted SQL name of a physical table.
     std::string SqlTableName(const std::string& aTableName) const;
     // The name the engine keeps for a table or index of that name: PostgreSQL keeps at most 63 bytes,
