@@ -197,6 +197,7 @@ TEST_F(TDbTest, DatabasePropertiesPersist)
 
 TEST_F(TDbTest, BusyDatabaseGivesClearErrorAndKeepsPendingChanges)
 {
+    SKIP_ON_SERVER();
     auto s = MakeLayer();
     AddSquare(s, 0, 0);
     sqlite3* other = nullptr;

@@ -120,18 +120,20 @@ TEST_F(TDbTest, DbCommandsShowStructureAndObjects)
     } bad[] = {
         {{}, 2, "Использование"},
         {{"info"}, 2, "Использование"},
-        {{"create", FPath}, 1, "уже существует"},
-        {{"info", FPath + ".none"}, 1, "не найден"},
+        {{"create", FPath}, 1, TestsOnServer() ? "не пуста" : "уже существует"},
+        {{"info", TestsOnServer() ? PgDatabaseUri(FPath, "none") : FPath + ".none"}, 1,
+         TestsOnServer() ? "Не удалось подключиться к базе данных" : "не найден"},
         {{"object", FPath, "XXXX00000001"}, 1, "не найден"},
         {{"object", FPath, "{garbage}"}, 1, ""},
-        {{"views", FPath}, 1, "только у базы данных на сервере"},
+        {{"views", FPath}, TestsOnServer() ? 0 : 1,
+         TestsOnServer() ? "Представлений слоёв в схеме zemis_layers: 1" : "только у базы данных на сервере"},
     };
     for (auto& c : bad) {
         std::string out = RunDb(c.Args, code);
         EXPECT_EQ(code, c.Code) << out;
         EXPECT_NE(out.find(c.Text), std::string::npos) << out;
     }
-    std::string created = (FDir / "new.zdb").string();
+    std::string created = NewTestDatabaseName(FDir, "new.zdb");
     RunDb({"create", created}, code);
     EXPECT_EQ(code, 0);
     EXPECT_NO_THROW(Zemis::TZemisHost::Open(created));
@@ -139,6 +141,7 @@ TEST_F(TDbTest, DbCommandsShowStructureAndObjects)
 
 TEST_F(TDbTest, DbCommandsTakeFileNamesLiterallyAndRefuseFolders)
 {
+    SKIP_ON_SERVER();
     Host.reset();
     std::string database = FolderState(FDir).at("test.zdb");
     {
@@ -170,6 +173,7 @@ TEST_F(TDbTest, DbCommandsTakeFileNamesLiterallyAndRefuseFolders)
 
 TEST_F(TDbTest, ReadingCommandsChangeNothingAndWorkInAReadOnlyFolder)
 {
+    SKIP_ON_SERVER();
     std::string id = AddSquare(MakeLayer(), 1, 2)->ID(), space;
     Db()->MapObjects()->UpdateChanges();
     int64_t number = 0;

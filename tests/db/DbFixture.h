@@ -1,6 +1,7 @@
 #pragma once
 // A fresh database file in a private temporary folder, with helpers that build a layer with a
 // semantic table through the host interfaces.
+#include "TestDatabase.h"
 #include "TestFolder.h"
 #include "plankat/host/ZemisAPI.h"
 #include "plankat/support/Text.h"
@@ -20,8 +21,9 @@ class TDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_TEST_SERVER();
         FDir = FreshTestFolder("zemis-db");
-        FPath = (FDir / "test.zdb").string();
+        FPath = NewTestDatabaseName(FDir, "test.zdb");
         Host = Zemis::TZemisHost::Create(FPath);
     }
     void TearDown() override

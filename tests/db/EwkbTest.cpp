@@ -1,7 +1,7 @@
 // Object shapes as PostGIS geometries: the bytes decoded back to their structure.
 #include "zemis/db/Ewkb.h"
 
-#include "PgFixture.h"
+#include "TestDatabase.h"
 #include "plankat/support/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +152,7 @@ TEST(Ewkb, EachKindOfPartAndTheirCombinations)
     EXPECT_EQ(ShapesToEwkbHex(Shapes({{point}})), "0101000000000000000000F03F0000000000000040");
 
     // A PostGIS server reads the same geometries from the hex text.
-    if (PgTestServer().empty()) return;
+    if (!TestsOnServer() || PgTestServer().empty()) return;
     auto server = OpenPgConnection(PgTestServer(), TOpenMode::ReadOnly);
     auto q = server->Prepare("SELECT ST_AsText(g), ST_IsValid(g), ST_SRID(g) FROM (SELECT CAST(? AS geometry) AS g) s");
     for (auto& c : cases) {

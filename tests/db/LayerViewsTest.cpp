@@ -16,17 +16,14 @@ class TLayerViewsTest : public TDbTest {
 protected:
     void SetUp() override
     {
-        FDir = FreshTestFolder("zemis-views");
-        if (PgTestServer().empty()) GTEST_SKIP() << "no PostgreSQL test server (ZEMIS_TEST_PG)";
-        FPath = NewPgTestDatabase(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        Host = Zemis::TZemisHost::Create(FPath);
-        Server = Zemis::OpenPgConnection(FPath, Zemis::TOpenMode::ReadOnly);
+        if (!TestsOnServer()) GTEST_SKIP() << "server databases only";
+        TDbTest::SetUp();
+        if (Host) Server = Zemis::OpenPgConnection(FPath, Zemis::TOpenMode::ReadOnly);
     }
     void TearDown() override
     {
         Server.reset();
         TDbTest::TearDown();
-        if (!FPath.empty()) DropPgTestDatabase(FPath);
     }
     std::map<std::string, std::string> Views() { return Zemis::StoredLayerViews(*Server); }
     // The view's columns in order, joined by ",".
@@ -64,31 +61,6 @@ protected:
         for (auto& v : aVertices) part->InsertVertex(-1, v.X, v.Y, v.Convexity);
         part->SetClosed(aClosed);
     }
-    // A map with the layer "Водотоки", two styles and the semantic table "Характеристики" (table
-    // "Vodotoki": NAME string, COUNT integer, AREA float).
-    TLayerSet MakeLayer()
-    {
-        TLayerSet r;
-        auto map = Area()->Maps()->AddVectorMap();
-        map->SetName("Гидрография");
-        map->Update();
-        auto layer = map->Layers()->Add();
-        layer->SetName("Водотоки");
-        layer->Update();
-        r.Layer = layer->ID();
-        r.Style = layer->Styles()->Add()->ID();
-        r.Style2 = layer->Styles()->Add()->ID();
-        auto table = layer->SemTables()->Add();
-        table->SetName("Характеристики");
-        table->SetSemDbTableName("Vodotoki");
-        auto pt = table->SemDbTable();
-        pt->Fields()->Add("NAME", zftString, 20, 0, 0);
-        pt->Fields()->Add("COUNT", zftInteger, 0, 0, 0);
-        pt->Fields()->Add("AREA", zftFloat, 0, 0, 0);
-        pt->Update();
-        table->Update();
-        return r;
-    }
     ZPtr<IZemisLayers> Layers() { return std::dynamic_pointer_cast<IZemisVectorMap>(Area()->Maps()->Item(0))->Layers(); }
     std::unique_ptr<Zemis::TDbConnection> Server;
 };
@@ -108,7 +80,7 @@ TEST_F(TLayerViewsTest, EachLayerIsAViewOfItsObjectsWithGeometryAndSemanticValue
     at->Fields()->Add("id", zftInteger, 0, 0, 0);
     at->Update();
     address->Update();
-    EXPECT_EQ(Columns("Водотоки"), "id,geom,NAME,COUNT,AREA,Адрес.NAME,Адрес.id");
+    EXPECT_EQ(Columns("Водотоки"), "id,geom,GLOBALID,NAME,COUNT,AREA,KIND,Адрес.NAME,Адрес.id");
 
     auto objects = Db()->MapObjects();
     std::vector<std::string> ids;
@@ -179,7 +151,7 @@ TEST_F(TLayerViewsTest, ViewsFollowChangesOfLayersAndTables)
     pt->Fields()->Add("HEIGHT", zftFloat, 0, 0, 0);
     pt->Fields()->Delete(pt->Fields()->Find("AREA")->Index());
     pt->Update();
-    EXPECT_EQ(Columns("Водотоки"), "id,geom,NAME,COUNT,HEIGHT");
+    EXPECT_EQ(Columns("Водотоки"), "id,geom,GLOBALID,NAME,COUNT,KIND,HEIGHT");
 
     // Renamed; a second layer of the same name, and one whose name is too long for the server.
     layer->SetName("Реки");
@@ -208,9 +180,9 @@ TEST_F(TLayerViewsTest, ViewsFollowChangesOfLayersAndTables)
     // A table deleted, a layer deleted; the map's deletion takes the rest. A view of someone else
     // on the table is not dropped with it: the deletion fails and nothing changes.
     auto other = Zemis::OpenPgConnection(FPath, Zemis::TOpenMode::ReadWrite);
-    other->Exec("CREATE VIEW mine AS SELECT * FROM \"sem$VODOTOKI\"");
+    other->Exec("CREATE VIEW mine AS SELECT * FROM " + Host->Database()->SqlTableName(table->SemDbTableName()));
     EXPECT_THROW(layer->SemTables()->Delete(0), Plankat::EZemisHostError);
-    EXPECT_EQ(Columns("Реки"), "id,geom,NAME,COUNT,HEIGHT");
+    EXPECT_EQ(Columns("Реки"), "id,geom,GLOBALID,NAME,COUNT,KIND,HEIGHT");
     other->Exec("DROP VIEW mine");
     other.reset();
     layer->SemTables()->Delete(0);
@@ -243,7 +215,8 @@ namespace ZemisTest {
 
 TEST(LayerViews, AServerDatabaseNeedsPostGis)
 {
-    if (PgTestServer().empty()) GTEST_SKIP() << "no PostgreSQL test server (ZEMIS_TEST_PG)";
+    SKIP_WITHOUT_TEST_SERVER();
+    if (!TestsOnServer()) GTEST_SKIP() << "server databases only";
     // An empty database without PostGIS, for a user who may not add it.
     std::string tag = std::to_string(::getpid());
     std::string role = "zemis_plain_" + tag, name = "zt_no_postgis_" + tag;

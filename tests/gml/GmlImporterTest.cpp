@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 using namespace Plankat;
@@ -249,13 +250,24 @@ TEST_F(ImporterTest, CommitRhythmAndFailedFileKeepsOnlyCommittedBatches)
         {streets(5001) + fatal, 5001},          // past the cache drop at index 5000 the import goes on
     };
     size_t before = 0;
-    for (const TCase& c : cases) {
-        std::string error = Import(c.Body);
-        size_t now = ObjectIds("Street").size();
-        EXPECT_EQ(now - before, c.Stored) << error;
-        before = now;
+    // Without a temporary folder to set the members aside in, the file is read twice: same results.
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string kept = temporary ? temporary : "";
+    for (bool withTemporaryFolder : {true, false}) {
+        if (!withTemporaryFolder)
+            ::setenv("TMPDIR", (FFiles.Dir() / "missing").c_str(), 1);
+        for (const TCase& c : cases) {
+            std::string error = Import(c.Body);
+            size_t now = ObjectIds("Street").size();
+            EXPECT_EQ(now - before, c.Stored) << error << withTemporaryFolder;
+            before = now;
+        }
+        EXPECT_EQ(Import(fatal), "Не найден стиль по ClassId = \"no-such-code\"");
     }
-    EXPECT_EQ(Import(fatal), "Не найден стиль по ClassId = \"no-such-code\"");
+    if (temporary)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(ImporterTest, FileThatDoesNotReadStoresNothing)

@@ -5,11 +5,13 @@
 
 #include "plankat/gml/import/GmlFile.h"
 #include "plankat/gml/import/ImportSettings.h"
+#include "plankat/gml/import/MemberSpool.h"
 #include "plankat/support/XmlDocument.h"
 #include "plankat/support/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace Plankat;
@@ -225,6 +227,69 @@ TEST(GmlFile, MalformedAndHostileDocumentsFailCleanly)
     EXPECT_LT(TestXml::PeakMemoryKb() - before, 200 * 1024) << "no expansion of the bomb";
     TGmlFile missing((files.Dir() / "missing.gml").string());
     EXPECT_NE(LoadError(missing), "");
+}
+
+TEST(GmlFile, SpooledMembersComeBackWhole)
+{
+    // Members of every geometry shape, long texts (the spool writes its file in several pieces) and
+    // empty ones.
+    std::string body;
+    const std::string longName(3000, 'x');
+    for (int i = 0; i < 1200; ++i) {
+        std::string n = std::to_string(i);
+        switch (i % 3) {
+        case 0:
+            body += Member("FunctionalZone", "<GLOBALID>g" + n + "</GLOBALID><CLASSID>c</CLASSID><AREA>" + n + ".5</AREA>" +
+                                                 MultiPolygon(cSquare, "2,2 3,2 3,3 2,2") + MultiPolygon("1,1 4,1 4,4 1," + n));
+            break;
+        case 1:
+            body += Member("Street", "<NAME>Улица " + n + longName + "</NAME>" + MultiLine("1.25,2 3," + n));
+            break;
+        default:
+            body += Member("Education", "<GLOBALID></GLOBALID><NAME>" + n + "</NAME>" + PointMember(n, "0.1") +
+                                            PointMember("-3e5", n));
+        }
+    }
+    TTempFiles files;
+    TGmlFile file(files.Write("many.gml", Collection(body)));
+    file.Load();
+    const auto& read = file.FeatureCollection.FeatureMembers;
+    ASSERT_EQ(read.size(), 1200u);
+
+    TFeatureMemberSpool spool;
+    ASSERT_TRUE(spool.Usable());
+    for (const auto& member : read)
+        spool.Add(*member);
+    auto sameList = [](const TCoordinateList& a, const TCoordinateList& b) {
+        return a.Items.size() == b.Items.size() &&
+               std::equal(a.Items.begin(), a.Items.end(), b.Items.begin(),
+                          [](const TCoordinate& p, const TCoordinate& q) { return p.X == q.X && p.Y == q.Y; });
+    };
+    size_t at = 0;
+    spool.ForEach([&](const TFeatureMember& back) {
+        ASSERT_LT(at, read.size());
+        const TFeatureMember& m = *read[at++];
+        ASSERT_EQ(back.GetName(), m.GetName());
+        EXPECT_EQ(back.GLOBALID, m.GLOBALID);
+        EXPECT_EQ(back.CLASSID, m.CLASSID);
+        for (std::string_view attribute : FindFeatureType(m.GetName())->Attributes)
+            EXPECT_EQ(back.GetParameterValue(attribute), m.GetParameterValue(attribute)) << attribute;
+        const auto& polygons = m.MultiPolygon.PolygonMembers;
+        ASSERT_EQ(back.MultiPolygon.PolygonMembers.size(), polygons.size());
+        for (size_t p = 0; p < polygons.size(); ++p) {
+            const TPolygon& polygon = back.MultiPolygon.PolygonMembers[p];
+            EXPECT_TRUE(sameList(polygon.OuterBoundaryIs.Coordinates, polygons[p].OuterBoundaryIs.Coordinates));
+            ASSERT_EQ(polygon.InnerBoundaries.size(), polygons[p].InnerBoundaries.size());
+            for (size_t r = 0; r < polygon.InnerBoundaries.size(); ++r)
+                EXPECT_TRUE(sameList(polygon.InnerBoundaries[r].Coordinates, polygons[p].InnerBoundaries[r].Coordinates));
+        }
+        const auto& lines = m.MultiLineString.LineStringMembers;
+        ASSERT_EQ(back.MultiLineString.LineStringMembers.size(), lines.size());
+        for (size_t l = 0; l < lines.size(); ++l)
+            EXPECT_TRUE(sameList(back.MultiLineString.LineStringMembers[l].Coordinates, lines[l].Coordinates));
+        EXPECT_EQ(back.MultiPoint.PointMembers, m.MultiPoint.PointMembers);
+    });
+    EXPECT_EQ(at, read.size());
 }
 
 TEST(ImportSettings, XmlForm)

@@ -91,6 +91,7 @@ std::string EngineSql(TBackendKind aBackend, std::string_view aSqliteDdl)
         {std::regex(R"(\bBLOB\b)"), "BYTEA"},
         {std::regex(R"(\bx'')"), "''::bytea"},
         {std::regex(R"( WITHOUT ROWID)"), ""},
+        {std::regex(R"( COLLATE NOCASE)"), ""},
     };
     for (auto& [pattern, replacement] : cRules) sql = std::regex_replace(sql, pattern, replacement);
     return sql;

@@ -116,7 +116,8 @@ private:
 };
 
 // Data definition written for SQLite in the form the engine takes: for PostgreSQL its column types
-// (BIGINT, DOUBLE PRECISION, BYTEA), empty blob literals, and no WITHOUT ROWID.
+// (BIGINT, DOUBLE PRECISION, BYTEA), empty blob literals, no WITHOUT ROWID and no NOCASE collation
+// (callers compare such names through TZemisDatabase::SameNameSql).
 std::string EngineSql(TBackendKind aBackend, std::string_view aSqliteDdl);
 
 // Quotes an SQL identifier ("name", inner quotes doubled).

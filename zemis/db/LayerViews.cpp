@@ -12,7 +12,13 @@
 
 namespace Zemis {
 
-const char* const cLayerViewTriggers = R"SQL(
+std::string LayerViewTriggersSql(const TZemisDatabase& aDb)
+{
+    // A change of a table's fields or name notes the layers whose semantic tables use it.
+    auto users = [&](const char* aName) {
+        return "INSERT INTO layer_view_changes SELECT layer_id FROM sem_tables WHERE " + aDb.SameNameSql("db_table", aName) + ";\n";
+    };
+    return R"SQL(
 CREATE TABLE layer_view_changes(layer_id TEXT NOT NULL);
 CREATE FUNCTION note_layer_view_change() RETURNS trigger LANGUAGE plpgsql AS $body$
 BEGIN
@@ -21,11 +27,8 @@ BEGIN
   ELSIF TG_TABLE_NAME = 'sem_tables' THEN
     INSERT INTO layer_view_changes SELECT x FROM (VALUES (OLD.layer_id), (NEW.layer_id)) v(x) WHERE x IS NOT NULL;
   ELSIF TG_TABLE_NAME = 'db_fields' THEN
-    INSERT INTO layer_view_changes SELECT layer_id FROM sem_tables
-      WHERE db_table = OLD.table_name COLLATE nocase OR db_table = NEW.table_name COLLATE nocase;
-  ELSE
-    INSERT INTO layer_view_changes SELECT layer_id FROM sem_tables
-      WHERE db_table = OLD.name COLLATE nocase OR db_table = NEW.name COLLATE nocase;
+)SQL" + users("OLD.table_name") +
+           users("NEW.table_name") + "  ELSE\n" + users("OLD.name") + users("NEW.name") + R"SQL(
   END IF;
   RETURN NULL;
 END
@@ -35,6 +38,7 @@ CREATE TRIGGER sem_tables_view AFTER INSERT OR UPDATE OR DELETE ON sem_tables FO
 CREATE TRIGGER db_fields_view AFTER INSERT OR UPDATE OR DELETE ON db_fields FOR EACH ROW EXECUTE FUNCTION note_layer_view_change();
 CREATE TRIGGER db_tables_view AFTER INSERT OR UPDATE OR DELETE ON db_tables FOR EACH ROW EXECUTE FUNCTION note_layer_view_change();
 )SQL";
+}
 
 namespace {
 
@@ -92,10 +96,10 @@ struct TViewLayer {
     std::vector<TViewTable> Tables;
 };
 
-std::string ViewSql(const std::string& aLayerId, const TViewLayer& aLayer, const std::string& aPrefix)
+std::string ViewSql(const TZemisDatabase& aDb, const std::string& aLayerId, const TViewLayer& aLayer)
 {
     // The id as the host shows it: the prefix and at least eight upper-case hex digits.
-    std::string cols = Literal(aPrefix) + " || lpad(upper(to_hex(o.num)), 8, '0') AS id, o.geom";
+    std::string cols = Literal(aDb.OwnPrefix()) + " || lpad(upper(to_hex(o.num)), 8, '0') AS id, o.geom";
     std::string joins;
     // A field named as one of an earlier table (or as id or geom) gets its table's name before it.
     std::set<std::string> taken{"ID", "GEOM"};
@@ -106,7 +110,7 @@ std::string ViewSql(const std::string& aLayerId, const TViewLayer& aLayer, const
             std::string column = FreeName({f, FitName(table.Name + "." + f, cMaxServerName)}, taken);
             cols += ", " + alias + "." + QuoteIdent(f) + (column == f ? "" : " AS " + QuoteIdent(column));
         }
-        joins += " LEFT JOIN " + TZemisDatabase::SqlTableName(table.DbTable) + " " + alias + " ON " + alias + ".\"_rowid\" = o.num";
+        joins += " LEFT JOIN " + aDb.SqlTableName(table.DbTable) + " " + alias + " ON " + alias + ".\"_rowid\" = o.num";
     }
     return "SELECT " + cols + " FROM objects o" + joins + " WHERE o.layer_id = " + Literal(aLayerId);
 }
@@ -133,13 +137,13 @@ std::map<std::string, TViewLayer> ViewLayers(TDbConnection& aConn)
 }
 
 // Reads the semantic tables of the layers in aIds.
-void LoadTables(TDbConnection& aConn, const std::set<std::string>& aIds, std::map<std::string, TViewLayer>& aLayers)
+void LoadTables(TZemisDatabase& aDb, const std::set<std::string>& aIds, std::map<std::string, TViewLayer>& aLayers)
 {
     std::string list;
     for (auto& id : aIds) list += (list.empty() ? "" : ",") + id;
-    auto& t = aConn.Cached("SELECT t.layer_id, t.id, t.name, t.db_table, f.name FROM sem_tables t "
-                           "JOIN db_tables d ON d.name = t.db_table COLLATE nocase JOIN db_fields f ON f.table_name = d.name "
-                           "WHERE t.link_type = 0 AND t.layer_id = ANY(string_to_array(?, ',')) ORDER BY t.layer_id, t.ord, t.id, f.ord");
+    auto& t = aDb.Conn().Cached("SELECT t.layer_id, t.id, t.name, t.db_table, f.name FROM sem_tables t JOIN db_tables d ON " +
+                                aDb.SameNameSql("d.name", "t.db_table") + " JOIN db_fields f ON f.table_name = d.name "
+                                "WHERE t.link_type = 0 AND t.layer_id = ANY(string_to_array(?, ',')) ORDER BY t.layer_id, t.ord, t.id, f.ord");
     t.Bind(1, list);
     std::string lastTable;
     while (t.Step()) {
@@ -221,10 +225,10 @@ void TZemisDatabase::RefreshLayerViews(bool aRebuild)
         auto it = viewOf.find(id);
         if (aRebuild || noted.count(id) || it == viewOf.end() || it->second != layer.ViewName) redo.insert(id);
     }
-    LoadTables(c, redo, layers);
+    LoadTables(*this, redo, layers);
     std::map<std::string, std::pair<std::string, std::string>> made; // SELECT and comment of the views to make, by layer id
     for (auto& id : redo) {
-        std::string sql = ViewSql(id, layers[id], FOwnPrefix);
+        std::string sql = ViewSql(*this, id, layers[id]);
         made[id] = {sql, Comment(id, layers[id].Name, sql)};
     }
     // A stored view stays when it is still right; the others go before new ones take their names.

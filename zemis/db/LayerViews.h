@@ -12,6 +12,7 @@
 namespace Zemis {
 
 class TDbConnection;
+class TZemisDatabase;
 
 // The schema that holds the layer views.
 inline constexpr const char* cLayerViewSchema = "zemis_layers";
@@ -20,7 +21,7 @@ inline constexpr const char* cLayerViewSchema = "zemis_layers";
 inline constexpr size_t cMaxServerName = 63;
 
 // What the server schema needs for the views: the table of noted layers and its triggers.
-extern const char* const cLayerViewTriggers;
+std::string LayerViewTriggersSql(const TZemisDatabase& aDb);
 
 // The comments of the views the schema holds, by view name. A comment names the layer and ends
 // with a digest of the view's definition.

@@ -296,7 +296,7 @@ std::string TMapObjectStore::GetDisplayText(TObjectState& aState, const std::str
         if (!key || shown.empty()) break;
         std::string sql = "SELECT ";
         for (size_t i = 0; i < shown.size(); ++i) sql += (i ? ", " : "") + QuoteIdent(shown[i]->Name);
-        sql += " FROM " + TZemisDatabase::SqlTableName(table) + " WHERE " + QuoteIdent(key->Name) + " = ? LIMIT 1";
+        sql += " FROM " + FDb.SqlTableName(table) + " WHERE " + QuoteIdent(key->Name) + " = ? LIMIT 1";
         auto& s = FDb.Conn().Cached(sql);
         TZemisVariant keyValue;
         try {
@@ -335,7 +335,7 @@ TDbStatement& TMapObjectStore::SemStatement(const TSemTableSchema& aTable, TSemU
             k.Statement->Reset();
             return *k.Statement;
         }
-    std::string sql, table = TZemisDatabase::SqlTableName(aTable.DbTable);
+    std::string sql, table = FDb.SqlTableName(aTable.DbTable);
     if (aUse == TSemUse::ReadRow) {
         sql = "SELECT ";
         for (size_t i = 0; i < aTable.Fields.size(); ++i) sql += (i ? ", " : "") + QuoteIdent(aTable.Fields[i].Name);
@@ -483,7 +483,7 @@ void TMapObjectStore::UpdateChanges()
                 c.Cached("DELETE FROM objects WHERE num = ?").Bind(1, num).Exec();
             for (auto& t : FDb.LayerSchema(gone.LayerId).SemTables)
                 if (FDb.DbTableExists(t.DbTable))
-                    c.Cached("DELETE FROM " + TZemisDatabase::SqlTableName(t.DbTable) + " WHERE \"_rowid\" = ?").Bind(1, num).Exec();
+                    c.Cached("DELETE FROM " + FDb.SqlTableName(t.DbTable) + " WHERE \"_rowid\" = ?").Bind(1, num).Exec();
         }
         for (auto& [num, st] : FPending) WriteObject(*st);
         tx.Commit();
@@ -610,7 +610,7 @@ void TMapObjectStore::PrefetchLayerSem(const std::string& aLayerId, const std::v
         }
         std::string sql = "SELECT \"_rowid\"";
         for (auto& f : table.Fields) sql += ", " + QuoteIdent(f.Name);
-        sql += " FROM " + TZemisDatabase::SqlTableName(table.DbTable) + " WHERE \"_rowid\" BETWEEN ? AND ?";
+        sql += " FROM " + FDb.SqlTableName(table.DbTable) + " WHERE \"_rowid\" BETWEEN ? AND ?";
         auto& s = FDb.Conn().Cached(sql);
         s.Bind(1, aStates.front()->Num);
         s.Bind(2, aStates.back()->Num);
@@ -671,7 +671,7 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
     for (size_t t = 0; t < FJoined.size(); ++t) {
         std::string alias = "t" + std::to_string(t);
         for (auto& f : FJoined[t]->Fields) cols += ", " + alias + "." + QuoteIdent(f.Name);
-        joins += " LEFT JOIN " + TZemisDatabase::SqlTableName(FJoined[t]->DbTable) + " " + alias + " ON " + alias +
+        joins += " LEFT JOIN " + FDb.SqlTableName(FJoined[t]->DbTable) + " " + alias + " ON " + alias +
                  ".\"_rowid\" = o.num";
     }
     cols += " FROM objects o" + joins + " WHERE ";

@@ -7,6 +7,7 @@
 #include "zemis/db/MapObjectStore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -83,10 +84,6 @@ CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
 END;
 )SQL";
 
-const char* cPgHead = R"SQL(
-CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
-)SQL";
-
 const char* cPgTail = R"SQL(
 ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
 ALTER TABLE object_styles ADD FOREIGN KEY(num) REFERENCES objects(num) ON DELETE CASCADE;
@@ -97,6 +94,7 @@ CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
 ALTER TABLE objects ADD COLUMN geom geometry;
 CREATE INDEX objects_geom ON objects USING gist (geom);
 CREATE SCHEMA zemis_layers;
+CREATE UNIQUE INDEX db_tables_name ON db_tables(translate(name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
 )SQL";
 
 
@@ -274,7 +272,7 @@ void TZemisDatabase::CreateSchema()
             throw EZemisHostError("База данных Земис на сервере требует расширения PostGIS, подключить его в базе данных \"" +
                                   c.Path() + "\" не удалось: " + e.what());
         }
-        c.Exec(std::string(cPgHead) + EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail + cLayerViewTriggers);
+        c.Exec(EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail + LayerViewTriggersSql(*this));
         auto& stamp = c.Cached("INSERT INTO meta(key, value) VALUES(?, ?)");
         stamp.Bind(1, "application_id").Bind(2, std::to_string(cApplicationId)).Exec();
         stamp.Reset();
@@ -536,7 +534,8 @@ int64_t TZemisDatabase::NextOrder(const char* aTable, const char* aParentColumn,
 std::vector<TFieldDef> TZemisDatabase::LoadFields(const std::string& aDbTable)
 {
     std::vector<TFieldDef> r;
-    auto& s = FConn->Cached("SELECT name, data_type, data_size, flags, precision FROM db_fields WHERE table_name = ? ORDER BY ord");
+    auto& s = FConn->Cached("SELECT name, data_type, data_size, flags, precision FROM db_fields WHERE " + SameNameSql("table_name") +
+                            " ORDER BY ord");
     s.Bind(1, aDbTable);
     while (s.Step())
         r.push_back({s.Text(0), int(s.Int(1)), int(s.Int(2)), int(s.Int(3)), int(s.Int(4))});
@@ -579,14 +578,38 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
     return *(FLastSchema = &FLayerSchemas.emplace(aLayerId, std::move(schema)).first->second);
 }
 
-std::string TZemisDatabase::SqlTableName(const std::string& aTableName)
+std::string TZemisDatabase::SameNameSql(const char* aColumn, const char* aParam) const
 {
-    return QuoteIdent("sem$" + Plankat::UpperCaseLatin(aTableName));
+    if (FConn->Backend() == TBackendKind::Sqlite) return std::string(aColumn) + " = " + aParam + " COLLATE NOCASE";
+    // PostgreSQL's case-insensitive collations fold every script; SQLite's NOCASE folds Latin only.
+    auto fold = [](const char* anExpr) {
+        return "translate(" + std::string(anExpr) + ", 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')";
+    };
+    return fold(aColumn) + " = " + fold(aParam);
+}
+
+std::string TZemisDatabase::SqlTableName(const std::string& aTableName) const
+{
+    return QuoteIdent(EngineName("sem$" + Plankat::UpperCaseLatin(aTableName)));
+}
+
+std::string TZemisDatabase::EngineName(const std::string& aName) const
+{
+    constexpr size_t cMaxName = 63;
+    if (FConn->Backend() == TBackendKind::Sqlite || aName.size() <= cMaxName) return aName;
+    uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (unsigned char ch : aName) hash = (hash ^ ch) * 1099511628211ULL;
+    char suffix[18];
+    std::snprintf(suffix, sizeof suffix, "$%016llx", static_cast<unsigned long long>(hash));
+    size_t keep = cMaxName - (sizeof suffix - 1);
+    // Cut at the start of a character.
+    while (keep > 0 && (static_cast<unsigned char>(aName[keep]) & 0xC0) == 0x80) --keep;
+    return aName.substr(0, keep) + suffix;
 }
 
 bool TZemisDatabase::DbTableExists(const std::string& aTableName)
 {
-    auto& s = FConn->Cached("SELECT 1 FROM db_tables WHERE name = ?");
+    auto& s = FConn->Cached("SELECT 1 FROM db_tables WHERE " + SameNameSql("name"));
     s.Bind(1, aTableName);
     bool r = s.Step();
     s.Reset();
@@ -596,8 +619,8 @@ bool TZemisDatabase::DbTableExists(const std::string& aTableName)
 void TZemisDatabase::DropDbTableIfUnused(const std::string& aTableName)
 {
     if (aTableName.empty() || !DbTableExists(aTableName)) return;
-    auto& s = FConn->Cached("SELECT (SELECT COUNT(*) FROM sem_tables WHERE db_table = ?1 COLLATE NOCASE) + "
-                            "(SELECT COUNT(*) FROM refbooks WHERE db_table = ?1 COLLATE NOCASE)");
+    auto& s = FConn->Cached("SELECT (SELECT COUNT(*) FROM sem_tables WHERE " + SameNameSql("db_table", "?1") + ") + "
+                            "(SELECT COUNT(*) FROM refbooks WHERE " + SameNameSql("db_table", "?1") + ")");
     s.Bind(1, aTableName);
     s.Step();
     int64_t users = s.Int(0);
@@ -605,7 +628,7 @@ void TZemisDatabase::DropDbTableIfUnused(const std::string& aTableName)
     if (users > 0) return;
     DropLayerViewsOn(*FConn, SqlTableName(aTableName));
     FConn->Exec("DROP TABLE IF EXISTS " + SqlTableName(aTableName));
-    FConn->Cached("DELETE FROM db_tables WHERE name = ?").Bind(1, aTableName).Exec();
+    FConn->Cached("DELETE FROM db_tables WHERE " + SameNameSql("name")).Bind(1, aTableName).Exec();
 }
 
 void TZemisDatabase::DeleteSemTableRows(const std::string& anId)

@@ -122,7 +122,14 @@ public:
     void DeleteRefBook(const std::string& anId);
 
     // Physical tables.
-    static std::string SqlTableName(const std::string& aTableName);
+    // The condition that a column equals a parameter with Latin letters compared case-insensitively
+    // and all others exactly, as physical table names compare.
+    std::string SameNameSql(const char* aColumn, const char* aParam = "?") const;
+    // The quoted SQL name of a physical table.
+    std::string SqlTableName(const std::string& aTableName) const;
+    // The name the engine keeps for a table or index of that name: PostgreSQL keeps at most 63 bytes,
+    // so a longer name is cut and made unique by a hash of the whole.
+    std::string EngineName(const std::string& aName) const;
     bool DbTableExists(const std::string& aTableName);
     // Drops a physical table unless another semantic table or reference book still uses it.
     void DropDbTableIfUnused(const std::string& aTableName);

@@ -3,6 +3,7 @@
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/gml/FieldElementNames.h"
+#include "plankat/gml/import/MemberSpool.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
@@ -12,7 +13,7 @@ namespace Plankat {
 
 namespace {
 
-const char* const cSemTableName = "Характеристики";
+const std::string cSemTableName = "Характеристики";
 
 // The decimal separator of a "double" value as the user's locale writes it: only the first one.
 std::string AdaptDecimalSeparator(std::string aValue)
@@ -174,21 +175,36 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
     }
 }
 
-void TGmlImporter::WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TMetaClass& aClass)
+const TGmlImporter::TSemanticsPlan& TGmlImporter::SemanticsPlanOf(const TFeatureMember& aMember)
 {
-    if (aClass.FSemTables.Empty())
+    auto known = FSemanticsPlans.find(&aMember.Type());
+    if (known != FSemanticsPlans.end())
+        return known->second;
+    const TMetaClass& layerClass = *LayerClassOfName(aMember.GetName());
+    TSemanticsPlan plan;
+    if (!layerClass.FSemTables.Empty())
+        for (const auto& field : layerClass.FSemTables[0]->FFields)
+            plan.Fields.push_back({&field->FName,
+                                   TFeatureMember::ParameterIndex(aMember.Type(), GmlElementNameOfField(field->FName)),
+                                   field->FDataType == "double"});
+    return FSemanticsPlans.emplace(&aMember.Type(), std::move(plan)).first->second;
+}
+
+void TGmlImporter::WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TSemanticsPlan& aPlan)
+{
+    if (aPlan.Fields.empty())
         return;
     ZPtr<IZemisSemData> semData = anObject.SemData();
-    for (const auto& field : aClass.FSemTables[0]->FFields) {
-        const std::string& text = aMember.GetParameterValue(GmlElementNameOfField(field->FName));
+    for (const TSemanticsPlan::TField& field : aPlan.Fields) {
+        const std::string& text = aMember.ParameterAt(field.Parameter);
         if (text.empty())
             continue;
-        std::string value = field->FDataType == "double" ? AdaptDecimalSeparator(text) : text;
+        TZemisVariant value(field.IsDouble ? AdaptDecimalSeparator(text) : text);
         try {
-            semData->SetValue(cSemTableName, field->FName, TZemisVariant(value), 0);
+            semData->SetValue(cSemTableName, *field.Name, value, 0);
         } catch (const std::exception&) {
             FErrors.push_back(Format("Ошибка заполнения поля \"%s\" значением \"%s\" в слое \"%s\"",
-                                     {field->FName, value, aMember.GetName()}));
+                                     {*field.Name, value.String(), aMember.GetName()}));
         }
     }
 }
@@ -221,7 +237,7 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
     bool created = false;
     ZPtr<IZemisMapObject> object = FindOrAddObject(aMember, layerId, created);
     WriteGeometry(aMember, *object, styleId);
-    WriteSemantics(aMember, *object, *LayerClassOfName(aMember.GetName()));
+    WriteSemantics(aMember, *object, SemanticsPlanOf(aMember));
     if (created && FImportSettings.UpdateExistsObjects) {
         // The new object is found by later features of the file, after the layer's older ones.
         std::string globalId = object->SemData()->GetDisplayText(cSemTableName, "GLOBALID", 0);
@@ -256,11 +272,16 @@ void TGmlImporter::DropChanges() { FMapObjects->DropChanges(); }
 void TGmlImporter::ImportFile(TGmlFile& aFile)
 {
     FLayerIndexes.clear();
-    // A file that does not read stores nothing: read it through first, keeping no member.
-    aFile.ReadMembers([](std::unique_ptr<TFeatureMember>) {});
+    // A file that does not read stores nothing: read it through first, setting its members aside,
+    // and read it again only when they could not be kept.
+    TFeatureMemberSpool spool;
+    aFile.ReadMembers([&](std::unique_ptr<TFeatureMember> aMember) { spool.Add(*aMember); });
     try {
         int index = 0;
-        aFile.ReadMembers([&](std::unique_ptr<TFeatureMember> aMember) { ImportMember(*aMember, index++); });
+        if (spool.Usable())
+            spool.ForEach([&](const TFeatureMember& aMember) { ImportMember(aMember, index++); });
+        else
+            aFile.ReadMembers([&](std::unique_ptr<TFeatureMember> aMember) { ImportMember(*aMember, index++); });
         Commit();
     } catch (...) {
         // A failed file keeps only its committed batches.

@@ -26,7 +26,8 @@ public:
     TGmlImporter(const TZemisAPIHelper* aHelper, const TMetaClasses& aClasses, const TImportSettings& aSettings);
 
     // Imports every member of the file in file order. The file is read through once before anything
-    // is written, so a file that does not read stores nothing. Problems of single features or fields
+    // is written, so a file that does not read stores nothing; its members wait meanwhile in the
+    // temporary folder (TFeatureMemberSpool). Problems of single features or fields
     // are added to Errors and the import goes on; a missing style or class, or a failing commit, raises
     // an exception that ends the file, and what was not committed before it is dropped from the host.
     void ImportFile(TGmlFile& aFile);
@@ -47,6 +48,17 @@ private:
         std::unordered_map<std::string, std::string> ObjectByGlobalId;
     };
 
+    // How the semantic values of members of one feature type are written: the layer class named
+    // like the type, and per field of its first table where the member holds the value.
+    struct TSemanticsPlan {
+        struct TField {
+            const std::string* Name;
+            int Parameter; // TFeatureMember::ParameterIndex
+            bool IsDouble;
+        };
+        std::vector<TField> Fields;
+    };
+
     std::string StyleIdOfCode(const std::string& aCode, TGmlGeometryType aKind) const;
     // StyleIdOfCode, remembered per code and geometry.
     const std::string& StyleIdOf(const std::string& aCode, TGmlGeometryType aKind);
@@ -55,7 +67,9 @@ private:
     const TMetaClass* LayerClassOfName(std::string_view aName) const;
     ZPtr<IZemisMapObject> FindOrAddObject(const TFeatureMember& aMember, const std::string& aLayerId, bool& aCreated);
     void WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, const std::string& aStyleId);
-    void WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TMetaClass& aClass);
+    // The plan of the member's type, made at its first member; raises LayerClassOfName's error.
+    const TSemanticsPlan& SemanticsPlanOf(const TFeatureMember& aMember);
+    void WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TSemanticsPlan& aPlan);
     TDPoint Transformed(double anX, double aY) const;
 
     const TZemisAPIHelper* FHelper;
@@ -68,6 +82,7 @@ private:
     std::unordered_map<std::string, std::string> FLayerOfStyle; // style id -> its layer id
     std::unordered_map<std::string, std::string> FStyleIdByKey;  // code and geometry -> style id
     std::string FStyleKey;
+    std::unordered_map<const TFeatureType*, TSemanticsPlan> FSemanticsPlans;
     // Per layer id, built at the first feature of the layer in a file.
     std::unordered_map<std::string, TLayerIndex> FLayerIndexes;
 };

@@ -226,15 +226,25 @@ void TBoundedBy::LoadFromXml(xmlNodePtr aNode)
 
 TFeatureMember::TFeatureMember(const TFeatureType& aType) : FType(&aType), FValues(aType.Attributes.size()) {}
 
-const std::string& TFeatureMember::GetParameterValue(std::string_view aName) const
+int TFeatureMember::ParameterIndex(const TFeatureType& aType, std::string_view aName)
+{
+    if (aName == "GLOBALID")
+        return 0;
+    if (aName == "CLASSID")
+        return 1;
+    int i = AttributeIndex(aType, aName);
+    return i < 0 ? -1 : i + 2;
+}
+
+const std::string& TFeatureMember::ParameterAt(int anIndex) const
 {
     static const std::string cNone;
-    if (aName == "GLOBALID")
-        return GLOBALID;
-    if (aName == "CLASSID")
-        return CLASSID;
-    int i = AttributeIndex(*FType, aName);
-    return i < 0 ? cNone : FValues[size_t(i)];
+    return anIndex < 0 ? cNone : anIndex == 0 ? GLOBALID : anIndex == 1 ? CLASSID : FValues[size_t(anIndex - 2)];
+}
+
+const std::string& TFeatureMember::GetParameterValue(std::string_view aName) const
+{
+    return ParameterAt(ParameterIndex(*FType, aName));
 }
 
 TGmlGeometryType TFeatureMember::GetGeometryType() const

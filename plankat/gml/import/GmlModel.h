@@ -83,12 +83,18 @@ public:
     std::string_view GetName() const { return FType->Name; }
     // "GLOBALID", "CLASSID" or an attribute of the type (names compared exactly); otherwise "".
     const std::string& GetParameterValue(std::string_view aName) const;
+    // Where GetParameterValue finds that name in any member of aType (-1: nowhere), for ParameterAt.
+    static int ParameterIndex(const TFeatureType& aType, std::string_view aName);
+    // GetParameterValue by an index from ParameterIndex for this member's type.
+    const std::string& ParameterAt(int anIndex) const;
+    const TFeatureType& Type() const { return *FType; }
     TGmlGeometryTypes GetGeometryTypes() const { return FType->GeometryTypes; }
     // The kind to import: line, else polygon, else point, among those present and accepted.
     TGmlGeometryType GetGeometryType() const;
     void LoadFromXml(xmlNodePtr aNode);
 
 private:
+    friend class TFeatureMemberSpool;
     const TFeatureType* FType;
     std::vector<std::string> FValues; // parallel to FType->Attributes
 };
