@@ -137,14 +137,20 @@ std::map<std::string, TViewLayer> ViewLayers(TDbConnection& aConn)
 }
 
 // Reads the semantic tables of the layers in aIds.
+// Layer ids for string_to_array(?, ',') (ids hold no commas).
+std::string IdList(const std::set<std::string>& anIds)
+{
+    std::string r;
+    for (auto& id : anIds) r += (r.empty() ? "" : ",") + id;
+    return r;
+}
+
 void LoadTables(TZemisDatabase& aDb, const std::set<std::string>& aIds, std::map<std::string, TViewLayer>& aLayers)
 {
-    std::string list;
-    for (auto& id : aIds) list += (list.empty() ? "" : ",") + id;
     auto& t = aDb.Conn().Cached("SELECT t.layer_id, t.id, t.name, t.db_table, f.name FROM sem_tables t JOIN db_tables d ON " +
                                 aDb.SameNameSql("d.name", "t.db_table") + " JOIN db_fields f ON f.table_name = d.name "
                                 "WHERE t.link_type = 0 AND t.layer_id = ANY(string_to_array(?, ',')) ORDER BY t.layer_id, t.ord, t.id, f.ord");
-    t.Bind(1, list);
+    t.Bind(1, IdList(aIds));
     std::string lastTable;
     while (t.Step()) {
         auto it = aLayers.find(t.Text(0));
@@ -242,16 +248,16 @@ void TZemisDatabase::RefreshLayerViews(bool aRebuild)
         if (right) kept.insert(id);
         else c.Exec("DROP VIEW " + schema + QuoteIdent(name));
     }
-    c.Exec("CREATE SCHEMA IF NOT EXISTS " + QuoteIdent(cLayerViewSchema));
+    bool schemaChecked = false;
     for (auto& id : redo) {
         if (kept.count(id)) continue;
+        if (!schemaChecked) c.Exec("CREATE SCHEMA IF NOT EXISTS " + QuoteIdent(cLayerViewSchema));
+        schemaChecked = true;
         std::string view = schema + QuoteIdent(layers[id].ViewName);
         c.Exec("CREATE VIEW " + view + " AS " + made[id].first);
         c.Exec("COMMENT ON VIEW " + view + " IS " + Literal(made[id].second));
     }
-    std::string list;
-    for (auto& id : noted) list += (list.empty() ? "" : ",") + id;
-    c.Cached("DELETE FROM layer_view_changes WHERE layer_id = ANY(string_to_array(?, ','))").Bind(1, list).Exec();
+    c.Cached("DELETE FROM layer_view_changes WHERE layer_id = ANY(string_to_array(?, ','))").Bind(1, IdList(noted)).Exec();
     if (tx) tx->Commit();
 }
 
