@@ -23,7 +23,8 @@ void Usage()
                  "  plankat classifier stats [--package ZIP|FOLDER]\n"
               << PlankatCli::AdminCommandsUsage() << PlankatCli::ProcessingCommandsUsage() << "  "
               << PlankatCli::ImportCommandUsage() << "\n  " << PlankatCli::ExportCommandUsage() << "\n"
-              << "  plankat COMMAND --help\n";
+              << "  plankat COMMAND --help\n"
+              << "--db FILE names a database file, or a PostgreSQL database by a URI (postgresql://...).\n";
 }
 
 int ClassifierStats(const std::vector<std::string>& anArgs)

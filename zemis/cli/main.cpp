@@ -19,7 +19,10 @@ void Usage()
                  "  zemis db object FILE ID\n"
                  "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n"
                  "  zemis render --db FILE --out PNG [--bbox \"X1 Y1 X2 Y2\"] [--size WxH]\n"
-                 "  zemis window --db FILE [--grab PNG]\n";
+                 "  zemis window --db FILE [--grab PNG]\n"
+                 "The database FILE is a file, or a PostgreSQL database named by a URI such as\n"
+                 "postgresql://user@host/name or postgresql:///name?host=/run/postgresql (\"db create\" makes the\n"
+                 "schema in an empty one).\n";
 }
 } // namespace
 
