@@ -18,6 +18,7 @@ void Usage()
                  "  zemis db info FILE\n"
                  "  zemis db object FILE ID\n"
                  "  zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] [--force]\n"
+                 "  zemis db views URI\n"
                  "  zemis render --db FILE --out PNG [--bbox \"X1 Y1 X2 Y2\"] [--size WxH]\n"
                  "  zemis window --db FILE [--grab PNG]\n"
                  "The database FILE is a file, or a PostgreSQL database named by a URI such as\n"
