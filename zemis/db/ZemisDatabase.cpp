@@ -95,6 +95,10 @@ ALTER TABLE objects ADD COLUMN geom geometry;
 CREATE INDEX objects_geom ON objects USING gist (geom);
 CREATE SCHEMA zemis_layers;
 CREATE UNIQUE INDEX db_tables_name ON db_tables(translate(name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
+CREATE INDEX db_fields_table ON db_fields(translate(table_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
+CREATE INDEX db_indexes_table ON db_indexes(translate(table_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
+CREATE INDEX sem_tables_db_table ON sem_tables(translate(db_table, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
+CREATE INDEX refbooks_db_table ON refbooks(translate(db_table, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
 )SQL";
 
 
