@@ -91,6 +91,8 @@ CREATE TABLE object_bounds(num BIGINT PRIMARY KEY REFERENCES objects(num) ON DEL
 CREATE INDEX object_bounds_box ON object_bounds USING gist (box(point(x1, y1), point(x2, y2)));
 CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
 CREATE UNIQUE INDEX db_tables_name ON db_tables(translate(name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
+CREATE INDEX db_fields_table ON db_fields(translate(table_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'), ord);
+CREATE INDEX db_indexes_table ON db_indexes(translate(table_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'), ord);
 )SQL";
 
 
