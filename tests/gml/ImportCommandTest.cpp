@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace GmlTest;
 
@@ -20,7 +22,12 @@ protected:
     {
         ASSERT_TRUE(std::getenv("PLANKAT_BUILD_DIR")) << "run through ctest";
         SKIP_WITHOUT_TEST_SERVER();
-        FDb = ZemisTest::NewTestDatabaseName(FFiles.Dir(), "d.zdb");
+        MakeDatabase(ZemisTest::NewTestDatabaseName(FFiles.Dir(), "d.zdb"));
+    }
+    // Creates the database aName and builds the shipped classifier into it.
+    void MakeDatabase(const std::string& aName)
+    {
+        FDb = aName;
         std::string out;
         ASSERT_EQ(Run("zemis", "db create " + Db(), out), 0) << out;
         ASSERT_EQ(Run("plankat", "build --db " + Db() + " --links l.xml", out, "PLANKAT_PASSWORD=plankat-build"), 0) << out;
@@ -182,4 +189,47 @@ TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)
         EXPECT_TRUE(added == count || added % 500 == 1) << "signal " << signal << ": " << added;
         EXPECT_GT(added, 0);
     }
+}
+
+// An import into a server database whose server stops (as in a crash) while it runs.
+class ImportOnHaltedServer : public ImportCommand {
+protected:
+    void SetUp() override
+    {
+        if (!ZemisTest::TestsOnServer() || ZemisTest::PgTestServer().empty()) GTEST_SKIP() << "a server database only";
+        FCluster = std::make_unique<ZemisTest::TPgPrivateCluster>();
+        ASSERT_FALSE(FCluster->Uri.empty()) << FCluster->Output;
+        MakeDatabase(FCluster->Uri);
+    }
+
+    std::unique_ptr<ZemisTest::TPgPrivateCluster> FCluster;
+};
+
+TEST_F(ImportOnHaltedServer, FailsClearlyKeepsWholeBatchesAndTheNextImportWorks)
+{
+    const int count = 60000;
+    std::string file = Streets("big.gml", count);
+    const auto output = FFiles.Dir() / "out.txt";
+    TestRun::TBackgroundRun run(Command("plankat", "import --db " + Db() + " --links l.xml " + file), output.string());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor([&] { return Streets() > 0; }, 30)) << "no batch committed";
+    ASSERT_TRUE(FCluster->Run("halt")) << FCluster->Output;
+    int code = run.Wait(120);
+    std::ifstream in(output);
+    std::string out((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(code, -1) << "the import hangs on the stopped server";
+    EXPECT_NE(code, 0) << out;
+    // The file fails with the lost connection in the error journal.
+    EXPECT_NE(out.find("big.gml: failed\n"), std::string::npos) << out;
+    size_t errors = out.find("errors: ");
+    ASSERT_NE(errors, std::string::npos) << out;
+    std::ifstream journal(out.substr(errors + 8, out.find('\n', errors) - errors - 8));
+    std::string text((std::istreambuf_iterator<char>(journal)), {});
+    EXPECT_NE(text.find("Соединение с базой данных \"" + FDb + "\" потеряно"), std::string::npos) << text;
+
+    ASSERT_TRUE(FCluster->Run("resume")) << FCluster->Output;
+    long stored = Streets();
+    EXPECT_TRUE(stored > 0 && stored < count && stored % 500 == 1) << stored;
+    EXPECT_EQ(Run("plankat", "import --db " + Db() + " --links l.xml --update " + Streets("b.gml", 700, "u"), out), 0) << out;
+    EXPECT_EQ(Streets(), std::max(stored, 700L));
 }
