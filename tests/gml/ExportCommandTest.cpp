@@ -1,5 +1,6 @@
 // `plankat export` run as a program: a database made by `zemis db create` and `plankat build`, filled
 // by `plankat import`, exported, imported into a second database and exported again.
+#include "TestDatabase.h"
 #include "addon/ProgramRun.h"
 #include "gml/GmlExportChecks.h"
 #include "gml/GmlTestFiles.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace GmlTest;
@@ -19,15 +21,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(std::getenv("PLANKAT_BUILD_DIR")) << "run through ctest";
+        SKIP_WITHOUT_TEST_SERVER();
         std::string out;
-        for (const char* db : {"d", "e"}) {
-            ASSERT_EQ(Run("zemis", std::string("db create ") + db + ".zdb", out), 0) << out;
-            ASSERT_EQ(Run("plankat", std::string("build --db ") + db + ".zdb --links " + db + ".xml", out,
-                          "PLANKAT_PASSWORD=plankat-build"),
+        for (const std::string db : {"d", "e"}) {
+            FDbs[db] = ZemisTest::NewTestDatabaseName(FFiles.Dir(), db + ".zdb");
+            ASSERT_EQ(Run("zemis", "db create " + Db(db), out), 0) << out;
+            ASSERT_EQ(Run("plankat", "build --db " + Db(db) + " --links " + db + ".xml", out, "PLANKAT_PASSWORD=plankat-build"),
                       0)
                 << out;
         }
     }
+    // The database "d" or "e" as a quoted command-line argument.
+    std::string Db(const std::string& aKey) { return "'" + FDbs[aKey] + "'"; }
     int Run(const std::string& aProgram, const std::string& anArgs, std::string& anOutput, const std::string& anEnv = "",
             const std::string& aRedirect = "2>&1")
     {
@@ -52,6 +57,7 @@ protected:
     }
 
     TTempFiles FFiles;
+    std::map<std::string, std::string> FDbs; // file paths, or server URIs in the server run
 };
 
 std::string Values(const std::string& aGuid, const std::string& aCode, const std::string& aName)
@@ -76,8 +82,8 @@ TEST_F(ExportCommand, ExportOfAnImportImportedAgainExportsTheSameBytes)
                             Member("Education", Values("00000005-0000-0000-0000-000000000000", "602010101", "") +
                                                     MultiPolygon(cSquare, hole))));
     std::string out;
-    ASSERT_EQ(Run("plankat", "import --db d.zdb --links d.xml in.gml", out), 0) << out;
-    ASSERT_EQ(Run("plankat", "export --db d.zdb --links d.xml --out one --all", out, "", "2>err.txt"), 1) << out;
+    ASSERT_EQ(Run("plankat", "import --db " + Db("d") + " --links d.xml in.gml", out), 0) << out;
+    ASSERT_EQ(Run("plankat", "export --db " + Db("d") + " --links d.xml --out one --all", out, "", "2>err.txt"), 1) << out;
     EXPECT_EQ(out, "Файлов: 3\nЗаписано объектов: 4\nОтклонено проверкой: 1\nНе записано из-за ошибок: 0\n");
     std::ifstream err(FFiles.Dir() / "err.txt");
     std::string journal((std::istreambuf_iterator<char>(err)), {});
@@ -91,8 +97,8 @@ TEST_F(ExportCommand, ExportOfAnImportImportedAgainExportsTheSameBytes)
         GmlExportTest::ExpectReadersAgree((FFiles.Dir() / "one" / name).string());
     }
     ASSERT_EQ(first.size(), 3u) << files;
-    ASSERT_EQ(Run("plankat", "import --db e.zdb --links e.xml" + files, out), 0) << out;
-    ASSERT_EQ(Run("plankat", "export --db e.zdb --links e.xml --out two --layer Street --layer 'Объекты образования и науки'",
+    ASSERT_EQ(Run("plankat", "import --db " + Db("e") + " --links e.xml" + files, out), 0) << out;
+    ASSERT_EQ(Run("plankat", "export --db " + Db("e") + " --links e.xml --out two --layer Street --layer 'Объекты образования и науки'",
                   out, "", "2>/dev/null"),
               0)
         << out;
@@ -102,7 +108,7 @@ TEST_F(ExportCommand, ExportOfAnImportImportedAgainExportsTheSameBytes)
 TEST_F(ExportCommand, UsageErrors)
 {
     struct {
-        const char* Args;
+        std::string Args;
         const char* Message;
     } cases[] = {
         {"export --db d.zdb --all", "--out DIR is required"},
@@ -111,7 +117,7 @@ TEST_F(ExportCommand, UsageErrors)
         {"export --db d.zdb --out o --all --affine a.txt --target-cs EPSG:4326", "--affine and --target-cs exclude each other"},
         {"export --db d.zdb --out o --all --target-cs 4326",
          "--target-cs wants \"FORMAT:PARAMS\", e.g. \"EPSG:4326\" or \"PROJ4:+proj=longlat +datum=WGS84\""},
-        {"export --db d.zdb --links d.xml --out o --layer Nowhere", "no classifier layer is named \"Nowhere\""},
+        {"export --db " + Db("d") + " --links d.xml --out o --layer Nowhere", "no classifier layer is named \"Nowhere\""},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -123,12 +129,12 @@ TEST_F(ExportCommand, UsageErrors)
 TEST_F(ExportCommand, AffineCoordinatesUnderTheDatabaseSystemsName)
 {
     std::string out;
-    ASSERT_EQ(Run("zemis", "db set-cs d.zdb --caption 'ГК 4' --format EPSG --params 28404", out), 0) << out;
+    ASSERT_EQ(Run("zemis", "db set-cs " + Db("d") + " --caption 'ГК 4' --format EPSG --params 28404", out), 0) << out;
     FFiles.Write("in.gml", Collection(Member("Street", Values("00000001-0000-0000-0000-000000000000", "602030401", "x") +
                                                           MultiLine("0,0 10,10"))));
     FFiles.Write("shift.txt", "T(100 -200)\n");
-    ASSERT_EQ(Run("plankat", "import --db d.zdb --links d.xml in.gml", out), 0) << out;
-    ASSERT_EQ(Run("plankat", "export --db d.zdb --links d.xml --out o --layer street --affine shift.txt", out, "", "2>/dev/null"), 0)
+    ASSERT_EQ(Run("plankat", "import --db " + Db("d") + " --links d.xml in.gml", out), 0) << out;
+    ASSERT_EQ(Run("plankat", "export --db " + Db("d") + " --links d.xml --out o --layer street --affine shift.txt", out, "", "2>/dev/null"), 0)
         << out;
     auto files = Folder("o");
     ASSERT_EQ(files.size(), 1u);

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh host database in a folder of its own with the shipped classifier loaded (Build() builds it
+// A fresh host database (a file in a folder of its own, or on the test server in the server run) with the shipped classifier loaded (Build() builds it
 // into the database).
+#include "TestDatabase.h"
 #include "gml/GmlTestFiles.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -18,7 +19,8 @@ class TGmlDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FHost = Zemis::TZemisHost::Create((FFiles.Dir() / "db.zdb").string());
+        SKIP_WITHOUT_TEST_SERVER();
+        FHost = Zemis::TZemisHost::Create(ZemisTest::NewTestDatabaseName(FFiles.Dir(), "db.zdb"));
         FHelper.LinkWithZemis(FHost->Application());
         FStorage = std::make_unique<Plankat::TMetaObjectStorage>(&FHelper);
         FStorage->LoadFromResource("DEFAULT_CLASSIFIER");

@@ -42,6 +42,7 @@ protected:
     void SetUp() override
     {
         TGmlDbTest::SetUp();
+        if (IsSkipped()) return;
         Build();
         FOut = FFiles.Dir() / "out";
         std::filesystem::create_directories(FOut);

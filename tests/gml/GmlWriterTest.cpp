@@ -1,6 +1,7 @@
 // The GML writer on objects of a real host database: the exact text of each geometry and value form,
 // the bounds, the object check, failures that leave the file whole, and GDAL reading every file.
 #include "gml/GmlExportChecks.h"
+#include "TestDatabase.h"
 #include "TestFolder.h"
 
 #include "plankat/crs/ImpExpTransformation.h"
@@ -51,7 +52,8 @@ protected:
     void SetUp() override
     {
         FDir = FreshTestFolder("gml-writer");
-        FHost = Zemis::TZemisHost::Create((FDir / "db.zdb").string());
+        SKIP_WITHOUT_TEST_SERVER();
+        FHost = Zemis::TZemisHost::Create(ZemisTest::NewTestDatabaseName(FDir, "db.zdb"));
         auto db = Db();
         auto map = db->Areas()->Item(0)->Maps()->AddVectorMap();
         map->SetName("Карта");

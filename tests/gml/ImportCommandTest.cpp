@@ -1,13 +1,16 @@
 // `plankat import` run as a program on a database made by `zemis db create` and `plankat build`.
+#include "TestDatabase.h"
 #include "addon/ProgramRun.h"
 #include "gml/GmlTestFiles.h"
 #include "zemis/app/ZemisHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace GmlTest;
 
@@ -18,10 +21,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(std::getenv("PLANKAT_BUILD_DIR")) << "run through ctest";
-        std::string out;
-        ASSERT_EQ(Run("zemis", "db create d.zdb", out), 0) << out;
-        ASSERT_EQ(Run("plankat", "build --db d.zdb --links l.xml", out, "PLANKAT_PASSWORD=plankat-build"), 0) << out;
+        SKIP_WITHOUT_TEST_SERVER();
+        MakeDatabase(ZemisTest::NewTestDatabaseName(FFiles.Dir(), "d.zdb"));
     }
+    // Creates the database aName and builds the shipped classifier into it.
+    void MakeDatabase(const std::string& aName)
+    {
+        FDb = aName;
+        std::string out;
+        ASSERT_EQ(Run("zemis", "db create " + Db(), out), 0) << out;
+        ASSERT_EQ(Run("plankat", "build --db " + Db() + " --links l.xml", out, "PLANKAT_PASSWORD=plankat-build"), 0) << out;
+    }
+    // The database as a quoted command-line argument.
+    std::string Db() const { return "'" + FDb + "'"; }
     std::string Command(const std::string& aProgram, const std::string& anArgs, const std::string& anEnv = "")
     {
         return "cd '" + FFiles.Dir().string() + "' && exec env -u PLANKAT_PASSWORD ZEMIS_REGISTRY='" +
@@ -38,7 +50,7 @@ protected:
     long Streets()
     {
         std::string out;
-        EXPECT_EQ(Run("zemis", "db info d.zdb", out), 0) << out;
+        EXPECT_EQ(Run("zemis", "db info " + Db(), out), 0) << out;
         const std::string layer = "Слой \"Улично-дорожная сеть городского поселения\"";
         size_t at = out.find(layer);
         EXPECT_NE(at, std::string::npos) << out;
@@ -62,6 +74,7 @@ protected:
     }
 
     TTempFiles FFiles;
+    std::string FDb; // a file path, or a server URI in the server run
 };
 
 } // namespace
@@ -70,7 +83,7 @@ TEST_F(ImportCommand, ImportsUpdatesAndJournals)
 {
     FFiles.Write("bad.gml", "not xml");
     std::string out;
-    EXPECT_EQ(Run("plankat", "import --db d.zdb --links l.xml " + Streets("a.gml", 700) + " bad.gml", out), 1) << out;
+    EXPECT_EQ(Run("plankat", "import --db " + Db() + " --links l.xml " + Streets("a.gml", 700) + " bad.gml", out), 1) << out;
     EXPECT_NE(out.find("a.gml: imported\nbad.gml: failed\nlog: "), std::string::npos) << out;
     size_t errors = out.find("errors: ");
     ASSERT_NE(errors, std::string::npos) << out;
@@ -81,7 +94,7 @@ TEST_F(ImportCommand, ImportsUpdatesAndJournals)
     EXPECT_NE(text.find("\tbad.gml\tОшибка разбора XML \"bad.gml\""), std::string::npos) << text;
     EXPECT_EQ(Streets(), 700);
 
-    EXPECT_EQ(Run("plankat", "import --db d.zdb --links l.xml --update " + Streets("b.gml", 800, "u"), out), 0) << out;
+    EXPECT_EQ(Run("plankat", "import --db " + Db() + " --links l.xml --update " + Streets("b.gml", 800, "u"), out), 0) << out;
     EXPECT_EQ(Streets(), 800) << "700 updated, 100 added";
 
     struct TUsage {
@@ -105,17 +118,17 @@ TEST_F(ImportCommand, ImportsUpdatesAndJournals)
 TEST_F(ImportCommand, ConvertsFromTheSourceCoordinateSystem)
 {
     std::string out;
-    ASSERT_EQ(Run("zemis", "db set-cs d.zdb --caption UTM --format EPSG --params 32637", out), 0) << out;
+    ASSERT_EQ(Run("zemis", "db set-cs " + Db() + " --caption UTM --format EPSG --params 32637", out), 0) << out;
     FFiles.Write("p.gml", Collection(Member("Education", "<CLASSID>602010101</CLASSID>" + PointMember("39", "55"))));
-    EXPECT_EQ(Run("plankat", "import --db d.zdb --links l.xml --source-cs 'PROJ4:+proj=bogus' p.gml", out), 1);
+    EXPECT_EQ(Run("plankat", "import --db " + Db() + " --links l.xml --source-cs 'PROJ4:+proj=bogus' p.gml", out), 1);
     EXPECT_NE(out.find("plankat: "), std::string::npos) << out;
-    ASSERT_EQ(Run("plankat", "import --db d.zdb --links l.xml --source-cs EPSG:4326 p.gml", out), 0) << out;
+    ASSERT_EQ(Run("plankat", "import --db " + Db() + " --links l.xml --source-cs EPSG:4326 p.gml", out), 0) << out;
 
-    ASSERT_EQ(Run("zemis", "db info d.zdb", out), 0) << out;
+    ASSERT_EQ(Run("zemis", "db info " + Db(), out), 0) << out;
     size_t at = out.find("[", out.find("Слой \"Объекты образования и науки\""));
     ASSERT_NE(at, std::string::npos) << out;
     std::string layer = out.substr(at + 1, out.find(']', at) - at - 1);
-    auto host = Zemis::TZemisHost::Open((FFiles.Dir() / "d.zdb").string(), Zemis::TOpenMode::ReadOnly);
+    auto host = Zemis::TZemisHost::Open(FDb, Zemis::TOpenMode::ReadOnly);
     auto objects = host->Application()->ActiveDb()->MapObjects();
     auto query = objects->QueryByLayers({layer});
     ASSERT_FALSE(query->Eof()) << "the bad system stored nothing, the good one the point";
@@ -132,14 +145,14 @@ TEST_F(ImportCommand, SampleDocumentsImportPassVerificationAndExportUnchanged)
 {
     std::string out;
     std::string samples = std::string(std::getenv("PLANKAT_SOURCE_DIR")) + "/data/samples/";
-    ASSERT_EQ(Run("plankat", "import --db d.zdb --links l.xml '" + samples + "'*.gml", out), 0) << out;
+    ASSERT_EQ(Run("plankat", "import --db " + Db() + " --links l.xml '" + samples + "'*.gml", out), 0) << out;
     EXPECT_EQ(out.find("problem"), std::string::npos) << out;
-    ASSERT_EQ(Run("plankat", "check --db d.zdb --links l.xml", out), 0) << out;
+    ASSERT_EQ(Run("plankat", "check --db " + Db() + " --links l.xml", out), 0) << out;
     EXPECT_NE(out.find("Проверено объектов: 101\nНайдено ошибочных: 0"), std::string::npos) << out;
 
     // The samples are written as the export writes: exported again, each comes back byte for byte
     // (the health objects of two geometries are split into a point and an area file).
-    ASSERT_EQ(Run("plankat", "export --db d.zdb --links l.xml --out out --all", out), 0) << out;
+    ASSERT_EQ(Run("plankat", "export --db " + Db() + " --links l.xml --out out --all", out), 0) << out;
     auto read = [](const std::filesystem::path& aPath) {
         std::ifstream in(aPath, std::ios::binary);
         EXPECT_TRUE(in) << aPath;
@@ -166,7 +179,7 @@ TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)
     for (int signal : {SIGKILL, SIGINT}) {
         long before = Streets();
         // Started in the background; stopped once the database shows a committed batch.
-        TestRun::TBackgroundRun run(Command("plankat", "import --db d.zdb --links l.xml " + file),
+        TestRun::TBackgroundRun run(Command("plankat", "import --db " + Db() + " --links l.xml " + file),
                                     (FFiles.Dir() / "out.txt").string());
         ASSERT_TRUE(run.Started());
         run.WaitFor([&] { return Streets() != before; }, 12);
@@ -176,4 +189,47 @@ TEST_F(ImportCommand, KilledOrInterruptedImportKeepsCommittedBatches)
         EXPECT_TRUE(added == count || added % 500 == 1) << "signal " << signal << ": " << added;
         EXPECT_GT(added, 0);
     }
+}
+
+// An import into a server database whose server stops (as in a crash) while it runs.
+class ImportOnHaltedServer : public ImportCommand {
+protected:
+    void SetUp() override
+    {
+        if (!ZemisTest::TestsOnServer() || ZemisTest::PgTestServer().empty()) GTEST_SKIP() << "a server database only";
+        FCluster = std::make_unique<ZemisTest::TPgPrivateCluster>();
+        ASSERT_FALSE(FCluster->Uri.empty()) << FCluster->Output;
+        MakeDatabase(FCluster->Uri);
+    }
+
+    std::unique_ptr<ZemisTest::TPgPrivateCluster> FCluster;
+};
+
+TEST_F(ImportOnHaltedServer, FailsClearlyKeepsWholeBatchesAndTheNextImportWorks)
+{
+    const int count = 60000;
+    std::string file = Streets("big.gml", count);
+    const auto output = FFiles.Dir() / "out.txt";
+    TestRun::TBackgroundRun run(Command("plankat", "import --db " + Db() + " --links l.xml " + file), output.string());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor([&] { return Streets() > 0; }, 30)) << "no batch committed";
+    ASSERT_TRUE(FCluster->Run("halt")) << FCluster->Output;
+    int code = run.Wait(120);
+    std::ifstream in(output);
+    std::string out((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(code, -1) << "the import hangs on the stopped server";
+    EXPECT_NE(code, 0) << out;
+    // The file fails with the lost connection in the error journal.
+    EXPECT_NE(out.find("big.gml: failed\n"), std::string::npos) << out;
+    size_t errors = out.find("errors: ");
+    ASSERT_NE(errors, std::string::npos) << out;
+    std::ifstream journal(out.substr(errors + 8, out.find('\n', errors) - errors - 8));
+    std::string text((std::istreambuf_iterator<char>(journal)), {});
+    EXPECT_NE(text.find("Соединение с базой данных \"" + FDb + "\" потеряно"), std::string::npos) << text;
+
+    ASSERT_TRUE(FCluster->Run("resume")) << FCluster->Output;
+    long stored = Streets();
+    EXPECT_TRUE(stored > 0 && stored < count && stored % 500 == 1) << stored;
+    EXPECT_EQ(Run("plankat", "import --db " + Db() + " --links l.xml --update " + Streets("b.gml", 700, "u"), out), 0) << out;
+    EXPECT_EQ(Streets(), std::max(stored, 700L));
 }

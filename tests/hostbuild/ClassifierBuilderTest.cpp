@@ -1,5 +1,6 @@
 // The classifier built into a real host database: what a first build creates, what a later build
 // reuses and updates, the removal, and a build that the host stops half-way.
+#include "TestDatabase.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/host/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
@@ -126,7 +127,8 @@ protected:
     void SetUp() override
     {
         FDir = MakeTempDir();
-        FHost = Zemis::TZemisHost::Create(FDir + "/db.zdb");
+        SKIP_WITHOUT_TEST_SERVER();
+        FHost = Zemis::TZemisHost::Create(ZemisTest::NewTestDatabaseName(FDir, "db.zdb"));
         FHelper.LinkWithZemis(FHost->Application());
         LoadFixture();
     }
@@ -622,8 +624,9 @@ TEST_F(BuilderTest, RefusedWithoutHostOrProject)
 // The shipped classifier into a fresh database, built twice with a reload between.
 TEST(DefaultClassifierBuildTest, BuildsEveryObjectOnceAndAgainWithoutNewOnes)
 {
+    SKIP_WITHOUT_TEST_SERVER();
     std::string dir = MakeTempDir();
-    auto host = Zemis::TZemisHost::Create(dir + "/db.zdb");
+    auto host = Zemis::TZemisHost::Create(ZemisTest::NewTestDatabaseName(dir, "db.zdb"));
     TZemisAPIHelper helper;
     helper.LinkWithZemis(host->Application());
     auto db = helper.ActiveDb();

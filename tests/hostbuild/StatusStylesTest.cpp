@@ -2,6 +2,7 @@
 // marked on its styles, the status-style analysis deriving the class style sets, and the facade's
 // callback registered on the style views, driven by the host's own drawing of each shape.
 #include "../classifier/PainterFixtures.h"
+#include "TestDatabase.h"
 #include "TestFolder.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
@@ -81,9 +82,9 @@ const uint32_t kExisting = 0x000001, kPlanned = 0x000002, kReconstructed = 0x000
 // A database with the classifier built into it.
 class THostDb {
 public:
-    explicit THostDb(const std::filesystem::path& aPath)
+    explicit THostDb(const std::string& aName)
     {
-        Host = Zemis::TZemisHost::Create(aPath.string());
+        Host = Zemis::TZemisHost::Create(aName);
         Helper.LinkWithZemis(Host->Application());
         Classifier = std::make_shared<TClassifier>();
         std::istringstream classes(kClasses), books(kRefBooks);
@@ -143,7 +144,8 @@ protected:
     void SetUp() override
     {
         FDir = FreshTestFolder("plankat-status-styles");
-        FDb = std::make_unique<THostDb>(FDir / "db.zdb");
+        SKIP_WITHOUT_TEST_SERVER();
+        FDb = std::make_unique<THostDb>(ZemisTest::NewTestDatabaseName(FDir, "db.zdb"));
         FDb->Build();
         FDb->SetPainters(kZone, {{kExisting, "Существующий "}, {kPlanned, "планируемый"}, {kReconstructed, "3"}});
         FDb->SetSymbol(kSupport);
@@ -477,7 +479,7 @@ TEST_F(StatusStylesTest, SetsSavedFromOneDatabaseDrawAnotherBuiltOne)
     const std::string file = (FDir / "СТИЛИ_ПЛАНКАТ.xml").string();
     analysis.Save(file);
 
-    THostDb other(FDir / "other.zdb");
+    THostDb other(ZemisTest::NewTestDatabaseName(FDir, "other.zdb"));
     other.Styles->LoadFromFile(file);
     ASSERT_EQ(other.Styles->Count(), 3u);
     EXPECT_EQ(other.Styles->TryGet(FDb->Helper.ToGlobalId(FDb->StyleId(kZone)))->FMetaObjectId, kZone);
@@ -505,9 +507,10 @@ TEST_F(StatusStylesTest, SetsSavedFromOneDatabaseDrawAnotherBuiltOne)
 
 TEST(DefaultSymbology, ABuiltDatabaseDrawsItsObjectsByStatus)
 {
+    SKIP_WITHOUT_TEST_SERVER();
     auto dir = FreshTestFolder("plankat-default-symbology");
     {
-        auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
+        auto host = Zemis::TZemisHost::Create(ZemisTest::NewTestDatabaseName(dir, "db.zdb"));
         TZemisAPIHelper helper;
         helper.LinkWithZemis(host->Application());
         TMetaObjectStorage storage(&helper);

@@ -1,5 +1,6 @@
 // The symbol painter written into the styles of point classes against a real host database, the
 // cases passed over, bad symbol lists, and the symbols shipped beside the module.
+#include "TestDatabase.h"
 #include "TestFolder.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisClassifierMap.h"
@@ -78,7 +79,9 @@ protected:
     void SetUp() override
     {
         FDir = FreshTestFolder("plankat-styles");
-        FHost = Zemis::TZemisHost::Create((FDir / "db.zdb").string());
+        SKIP_WITHOUT_TEST_SERVER();
+        FPath = ZemisTest::NewTestDatabaseName(FDir, "db.zdb");
+        FHost = Zemis::TZemisHost::Create(FPath);
         FHelper.LinkWithZemis(FHost->Application());
         std::istringstream classes(kClassifierXml);
         FClassifier.LoadClassesFromStream(classes);
@@ -135,6 +138,7 @@ protected:
     }
 
     fs::path FDir;
+    std::string FPath;
     std::shared_ptr<Zemis::TZemisHost> FHost;
     TZemisAPIHelper FHelper;
     TClassifier FClassifier;
@@ -222,7 +226,7 @@ TEST_F(StyleBuilderTest, EveryStyleOfAListedClassGetsTheSymbolPainter)
     builder.CreatePointStyles(FClassifier, list);
     FHelper.LinkWithZemis(nullptr);
     FHost.reset();
-    FHost = Zemis::TZemisHost::Open((FDir / "db.zdb").string());
+    FHost = Zemis::TZemisHost::Open(FPath);
     FHelper.LinkWithZemis(FHost->Application());
     for (const auto& id : FPointStyles)
         ExpectSymbolPainter(PaintersOf(id), kPng);
@@ -319,6 +323,7 @@ TEST_F(StyleBuilderTest, AnImageTheHostRefusesChangesNoStyle)
 // that can be a point, each with a PNG, and the list works end to end.
 TEST(ShippedSymbolsTest, OneImagePerPointClass)
 {
+    SKIP_WITHOUT_TEST_SERVER();
     // The build folder: from the test environment, else the parent of this program's bin/.
     const char* buildDir = std::getenv("PLANKAT_BUILD_DIR");
     const fs::path build = buildDir ? fs::path(buildDir) : fs::canonical("/proc/self/exe").parent_path().parent_path();
@@ -365,7 +370,7 @@ TEST(ShippedSymbolsTest, OneImagePerPointClass)
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
-        auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
+        auto host = Zemis::TZemisHost::Create(ZemisTest::NewTestDatabaseName(dir, "db.zdb"));
         TZemisAPIHelper helper;
         helper.LinkWithZemis(host->Application());
         auto style = helper.ActiveDb()->Areas()->Item(0)->Maps()->AddVectorMap()->Layers()->Add()->Styles()->Add();
