@@ -178,6 +178,16 @@ bool MayChangeSchema(std::string_view aSql)
         lower.find("drop") != std::string::npos;
 }
 
+// Is a statement text an INSERT, UPDATE or DELETE (the writes that may be queued)?
+bool IsPlainWrite(std::string_view aSql)
+{
+    std::string head = Plankat::LowerCaseLatin(Plankat::TrimmedView(aSql).substr(0, 7));
+    return head.starts_with("insert") || head.starts_with("update") || head.starts_with("delete");
+}
+
+// Queued writes whose results are read at the latest after this many.
+const int cMaxQueued = 2000;
+
 class TPgStatement : public TDbStatement {
 public:
     TPgStatement(TPgConnection& aDb, std::string_view aSql) : FDb(aDb), FName(aDb.NextStatementName())
@@ -194,8 +204,13 @@ public:
     ~TPgStatement() override
     {
         ClearResult();
-        if (FPrepared && !FDb.Closing() && PQstatus(FDb.Handle()) == CONNECTION_OK)
-            PQclear(PQexec(FDb.Handle(), ("DEALLOCATE " + FName).c_str()));
+        if (!FPrepared || FDb.Closing() || PQstatus(FDb.Handle()) != CONNECTION_OK) return;
+        std::string sql = "DEALLOCATE " + FName;
+        // While writes are queued, the statement goes after them.
+        if (PQpipelineStatus(FDb.Handle()) != PQ_PIPELINE_OFF)
+            PQsendQueryParams(FDb.Handle(), sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        else
+            PQclear(PQexec(FDb.Handle(), sql.c_str()));
     }
 
     TDbStatement& Bind(int anIndex, int64_t aValue) override { return SetParam(anIndex, Plankat::IntToStr(aValue), false); }
@@ -218,6 +233,7 @@ public:
 
     bool Step() override
     {
+        if (!FResult && Queue()) return false;
         if (!FResult) Execute();
         if (++FRow < PQntuples(FResult)) return true;
         ClearResult();
@@ -297,6 +313,7 @@ public:
 private:
     void PrepareOnServer()
     {
+        FDb.Sync();
         PGconn* conn = FDb.Handle();
         PQclear(FDb.Check(PQprepare(conn, FName.c_str(), FSql.c_str(), FParamCount, nullptr)));
         FPrepared = true;
@@ -312,23 +329,44 @@ private:
             FBinaryResults = FBinaryResults && binary;
         }
         PQclear(desc);
+        FWrite = n == 0 && IsPlainWrite(FSql);
         FConverted.assign(n, std::string());
         FConvertedRow.assign(n, -1);
         FGeneration = FDb.SchemaGeneration();
     }
 
+    void BindParams()
+    {
+        for (int i = 0; i < FParamCount; ++i) {
+            FParamValues[i] = FNull[i] ? nullptr : FValues[i].c_str();
+            FParamLengths[i] = int(FValues[i].size());
+        }
+    }
+
+    // Sends a write whose result nobody reads without waiting for it; false when it must run now.
+    bool Queue()
+    {
+        if (!FWrite || !FPrepared || FGeneration != FDb.SchemaGeneration() || !FDb.CanQueue()) return false;
+        PGconn* conn = FDb.Handle();
+        if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn)) return false;
+        BindParams();
+        if (!PQsendQueryPrepared(conn, FName.c_str(), FParamCount, FParamValues.data(), FParamLengths.data(),
+                                 FBinaryParam.data(), 0))
+            FDb.Check(nullptr);
+        FDb.NoteQueued();
+        return true;
+    }
+
     void Execute()
     {
+        FDb.Sync();
         PGconn* conn = FDb.Handle();
         if (FPrepared && FGeneration != FDb.SchemaGeneration()) {
             PQclear(FDb.Check(PQexec(conn, ("DEALLOCATE " + FName).c_str())));
             FPrepared = false;
         }
         if (!FPrepared) PrepareOnServer();
-        for (int i = 0; i < FParamCount; ++i) {
-            FParamValues[i] = FNull[i] ? nullptr : FValues[i].c_str();
-            FParamLengths[i] = int(FValues[i].size());
-        }
+        BindParams();
         FResult = FDb.Check(PQexecPrepared(conn, FName.c_str(), FParamCount, FParamValues.data(), FParamLengths.data(),
                                            FBinaryParam.data(), FBinaryResults ? 1 : 0));
         FDb.NoteCommand(FResult);
@@ -379,6 +417,8 @@ private:
     std::vector<Oid> FTypes;
     std::vector<TColumnKind> FKinds;
     bool FBinaryResults = true;
+    // An insert, update or delete without result columns: queued inside a transaction.
+    bool FWrite = false;
     uint64_t FGeneration = 0;
     PGresult* FResult = nullptr;
     int FRow = -1;
@@ -520,8 +560,59 @@ void TPgConnection::NoteCommand(pg_result* aResult)
 
 std::string TPgConnection::NextStatementName() { return "zs" + Plankat::IntToStr(int64_t(++FStatementCount)); }
 
+int TPgConnection::Changes() const
+{
+    // Answering needs the queued results; the connection itself is not changed by reading them.
+    const_cast<TPgConnection*>(this)->Sync();
+    return FChanges;
+}
+
+bool TPgConnection::CanQueue() const
+{
+    return !FReadOnly && (PQpipelineStatus(FConn) != PQ_PIPELINE_OFF || PQtransactionStatus(FConn) == PQTRANS_INTRANS);
+}
+
+void TPgConnection::NoteQueued()
+{
+    if (++FQueued >= cMaxQueued) Sync();
+}
+
+void TPgConnection::Sync()
+{
+    if (PQpipelineStatus(FConn) == PQ_PIPELINE_OFF) return;
+    FQueued = 0;
+    // The first failure is kept; the writes queued after it did not run (the transaction is aborted).
+    PGresult* failed = nullptr;
+    bool synced = PQpipelineSync(FConn) == 1;
+    for (int idle = 0; synced && idle < 2;) {
+        PGresult* r = PQgetResult(FConn);
+        if (!r) {
+            // Each write's results end with one null; two in a row mean the connection has nothing more.
+            ++idle;
+            continue;
+        }
+        idle = 0;
+        ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            NoteCommand(r);
+            PQclear(r);
+        } else if (status == PGRES_PIPELINE_ABORTED || failed) {
+            PQclear(r);
+        } else {
+            failed = r;
+        }
+    }
+    PQexitPipelineMode(FConn);
+    if (failed || !synced) Fail(failed);
+}
+
 void TPgConnection::Exec(std::string_view aSql)
 {
+    Sync();
     std::string sql(aSql);
     PGresult* res = Check(PQexec(FConn, sql.c_str()));
     NoteCommand(res);
@@ -537,7 +628,8 @@ std::unique_ptr<TDbStatement> TPgConnection::Prepare(std::string_view aSql)
 void TPgConnection::Begin(bool)
 {
     // As in SQLite: a transaction inside a transaction is a mistake of the caller.
-    if (PQtransactionStatus(FConn) == PQTRANS_INTRANS || PQtransactionStatus(FConn) == PQTRANS_INERROR)
+    if (PQtransactionStatus(FConn) == PQTRANS_INTRANS || PQtransactionStatus(FConn) == PQTRANS_INERROR ||
+        PQpipelineStatus(FConn) != PQ_PIPELINE_OFF)
         throw EZemisHostError(std::string(ErrorPrefix) + "cannot start a transaction within a transaction");
     PQclear(Check(PQexec(FConn, "BEGIN")));
     FAbortMessage.clear();
@@ -545,6 +637,12 @@ void TPgConnection::Begin(bool)
 
 void TPgConnection::Commit()
 {
+    try {
+        Sync();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
     if (PQtransactionStatus(FConn) == PQTRANS_INERROR) {
         std::string msg = FAbortMessage.empty() ? std::string(ErrorPrefix) + "transaction aborted" : FAbortMessage;
         Rollback();
@@ -558,6 +656,11 @@ void TPgConnection::Commit()
 
 void TPgConnection::Rollback() noexcept
 {
+    try {
+        Sync();
+    } catch (...) {
+        // The transaction ends anyway; what failed in it no longer matters.
+    }
     if (PQtransactionStatus(FConn) != PQTRANS_IDLE) PQclear(PQexec(FConn, "ROLLBACK"));
     FAbortMessage.clear();
 }

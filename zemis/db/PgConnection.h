@@ -18,6 +18,12 @@
 // number as SQLite does. A statement's rows arrive from the server all at once at its first Step, so
 // other statements may run on the connection while its rows are read.
 //
+// Inside a transaction of a read-write connection, an INSERT, UPDATE or DELETE that returns no rows
+// is queued (libpq's pipeline mode) instead of waiting for its own round trip; the queued results
+// are read before any other statement runs, at Changes() (which stays exact), Commit() and
+// Rollback(). So a queued write's failure is thrown by the next call that waits for the server, at
+// the latest by Commit().
+//
 // A failed statement inside a transaction aborts it on the server: later statements and Commit()
 // throw the first failure's message, and Rollback() makes the connection usable again. A lost
 // connection fails every call with "Соединение с базой данных … потеряно: …"; it is not reopened.
@@ -43,7 +49,8 @@ public:
     TBackendKind Backend() const override { return TBackendKind::PostgreSql; }
     void Exec(std::string_view aSql) override;
     std::unique_ptr<TDbStatement> Prepare(std::string_view aSql) override;
-    int Changes() const override { return FChanges; }
+    // Reads the results of queued writes first.
+    int Changes() const override;
     // anImmediate has no meaning on a server: rows are locked as they are written.
     void Begin(bool anImmediate) override;
     void Commit() override;
@@ -60,6 +67,13 @@ public:
     // again, since the server refuses a cached plan whose result columns changed.
     uint64_t SchemaGeneration() const { return FSchemaGeneration; }
     bool Closing() const { return FClosing; }
+    // Whether a write may be queued now: inside a transaction of a read-write connection.
+    bool CanQueue() const;
+    // Counts a write just queued; reads the results now and then so the queue stays short.
+    void NoteQueued();
+    // Reads the results of the queued writes (none queued: does nothing); throws the first
+    // failure's message.
+    void Sync();
 
 private:
     [[noreturn]] void Fail(pg_result* aResult);
@@ -69,6 +83,8 @@ private:
     // The message of the statement that aborted the running transaction.
     std::string FAbortMessage;
     int FChanges = 0;
+    // Writes queued since the last Sync().
+    int FQueued = 0;
     uint64_t FStatementCount = 0;
     uint64_t FSchemaGeneration = 0;
     bool FClosing = false;
