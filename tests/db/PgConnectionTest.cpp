@@ -375,6 +375,49 @@ TEST_F(TPgTest, QueuedWritesAreSeenAndTheirFailuresSurface)
     EXPECT_EQ(countOn(*db), stored);
 }
 
+// Plain inserts in a transaction are held and sent together: values of every kind arrive as bound,
+// a table's rows go after the rows of the tables it refers to, and Changes() counts one row.
+TEST_F(TPgTest, HeldInsertsKeepValuesAndOrder)
+{
+    auto db = OpenPgConnection(Uri, TOpenMode::ReadWrite);
+    db->Exec("CREATE TABLE p (id integer PRIMARY KEY);"
+             "CREATE TABLE \"child$table\" (n serial, pid integer REFERENCES p(id), b bytea, s text, f double precision)");
+    db->Exec("INSERT INTO p VALUES (1)");
+    auto& parent = db->Cached("INSERT INTO p(id) VALUES(?)");
+    auto& child = db->Cached("INSERT INTO \"child$table\"(pid, b, s, f) VALUES(?, ?, ?, ?)");
+    const int n = 250; // more rows than go in one insert
+    {
+        TDbTransaction tx(*db);
+        for (int i = 0; i < n; ++i) {
+            // A child of a stored parent first, so the child's rows are held before the parent's.
+            child.Bind(1, 1).BindBlob(2, std::string("\0\xff", 2)).Bind(3, "Съешь").Bind(4, 0.1).Exec();
+            parent.Bind(1, i + 2).Exec();
+            child.Bind(1, i + 2).BindNull(2).BindNull(3).Bind(4, 1.0 / 3).Exec();
+            if (i % 100 == 42) {
+                EXPECT_EQ(db->Changes(), 1) << i;
+            }
+        }
+        parent.Bind(1, n + 2).Exec();
+        EXPECT_EQ(db->Changes(), 1);
+        tx.Commit();
+    }
+    auto rows = db->Prepare("SELECT n, pid, b, s, f FROM \"child$table\" ORDER BY n");
+    for (int i = 0; i < 2 * n; ++i) {
+        ASSERT_TRUE(rows->Step()) << i;
+        bool stored = i % 2 == 0;
+        EXPECT_EQ(rows->Int(0), i + 1) << i; // the rows of a table keep their order
+        EXPECT_EQ(rows->Int(1), stored ? 1 : i / 2 + 2) << i;
+        EXPECT_EQ(rows->Kind(2), stored ? TColumnKind::Blob : TColumnKind::Null) << i;
+        EXPECT_EQ(rows->Blob(2), stored ? std::string("\0\xff", 2) : "") << i;
+        EXPECT_EQ(rows->Text(3), stored ? "Съешь" : "") << i;
+        EXPECT_EQ(rows->Float(4), stored ? 0.1 : 1.0 / 3) << i;
+    }
+    EXPECT_FALSE(rows->Step());
+    auto parents = db->Prepare("SELECT count(*) FROM p");
+    ASSERT_TRUE(parents->Step());
+    EXPECT_EQ(parents->Int(0), n + 2);
+}
+
 TEST_F(TPgTest, ReadOnlyConnectionRefusesWrites)
 {
     OpenPgConnection(Uri, TOpenMode::Create)->Exec("CREATE TABLE t (a integer); INSERT INTO t VALUES (1)");
