@@ -1,9 +1,13 @@
-// Map objects through the host database interfaces next to the same rows written and read with
-// plain SQLite statements: N objects (a closed 20-vertex ring, 10 semantic values each), a commit
-// every 500, then all of them read back by layer with their semantic values (the best of three
-// read passes on each side).
+// Map objects through the host database interfaces, in a database file and in a PostgreSQL
+// database, next to the same rows written and read with plain SQLite statements: N objects (a
+// closed 20-vertex ring, 10 semantic values each), a commit every 500, then all of them read back
+// by layer with their semantic values (the best of three read passes on each side). The server is
+// the one of ZEMIS_TEST_PG, or a throwaway cluster started for the run; without PostgreSQL its
+// column is left out.
 //
 //   bench_db [N] [folder]
+#include "BenchServer.h"
+
 #include "plankat/host/ZemisAPI.h"
 #include "zemis/app/ZemisHost.h"
 
@@ -234,12 +238,22 @@ int main(int argc, char** argv)
     try {
         TResult host = RunHost((dir / "host.zdb").string(), n);
         TResult plain = RunPlain((dir / "plain.sqlite").string(), n);
+        Bench::TBenchServer server;
+        bool onServer = !server.Uri().empty();
+        TResult pg = onServer ? RunHost(server.DatabaseUri(server.NewDatabase("db")), n) : TResult();
         std::printf("%d objects: closed %d-vertex ring, 10 semantic values, commit every 500\n", n, cVertices);
-        std::printf("%-28s %14s %14s %8s\n", "", "host database", "plain SQLite", "ratio");
-        std::printf("%-28s %14.0f %14.0f %8.2f\n", "write (objects/s)", n / host.Write, n / plain.Write, host.Write / plain.Write);
-        std::printf("%-28s %14.0f %14.0f %8.2f\n", "read by layer (objects/s)", n / host.Read, n / plain.Read, host.Read / plain.Read);
-        if (host.Check != plain.Check) {
-            std::fprintf(stderr, "the two runs read different data (%lld, %lld)\n", (long long)host.Check, (long long)plain.Check);
+        if (!onServer) std::printf("no PostgreSQL column: %s\n", server.Why().c_str());
+        std::printf("%-28s %14s %14s %8s %14s %8s\n", "", "host, file", "plain SQLite", "ratio", "host, server", "ratio");
+        auto row = [&](const char* aLabel, double aHost, double aPlain, double aPg) {
+            std::printf("%-28s %14.0f %14.0f %8.2f", aLabel, n / aHost, n / aPlain, aHost / aPlain);
+            if (onServer) std::printf(" %14.0f %8.2f", n / aPg, aPg / aPlain);
+            std::printf("\n");
+        };
+        row("write (objects/s)", host.Write, plain.Write, pg.Write);
+        row("read by layer (objects/s)", host.Read, plain.Read, pg.Read);
+        if (host.Check != plain.Check || (onServer && pg.Check != plain.Check)) {
+            std::fprintf(stderr, "the runs read different data (%lld, %lld, %lld)\n", (long long)host.Check,
+                         (long long)plain.Check, (long long)pg.Check);
             return 1;
         }
     } catch (const std::exception& e) {

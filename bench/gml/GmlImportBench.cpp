@@ -1,9 +1,13 @@
 // Import of a GML file of N features (streets, functional zones, schools in equal parts) into a fresh
 // database built with the shipped classifier, then the same file again with updates by global
-// identifier, next to GDAL's ogr2ogr converting the same file to GeoPackage in the same run. Prints
-// the times (clock and processor) and the peak memory each adds.
+// identifier, next to GDAL's ogr2ogr converting the same file to GeoPackage in the same run. Then
+// the same import into a fresh PostgreSQL database next to ogr2ogr writing the file into another
+// fresh database of the same server (the server of ZEMIS_TEST_PG, or a throwaway cluster started
+// for the run; left out without PostgreSQL). Prints the times (clock, processor of this process or
+// of ogr2ogr, and of the server's processes where they can be seen) and the peak memory each adds.
 //
 //   bench_gml [feature count (100000)] [folder]
+#include "BenchServer.h"
 #include "GmlBench.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -77,19 +81,45 @@ void WriteFile(const std::string& aPath, int aCount, const TMetaClasses& aClasse
     out << "</gml:FeatureCollection>\n";
 }
 
+// The server's processor seconds since aStart, as a column ("" when they cannot be seen).
+std::string ServerCpu(const Bench::TBenchServer* aServer, double aStart)
+{
+    if (!aServer || aStart < 0) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "  server cpu %6.2f s", aServer->CpuSeconds() - aStart);
+    return text;
+}
+
 void Import(TZemisAPIHelper& aHelper, const TMetaClasses& aClasses, const std::string& aFile, bool anUpdate,
-            const char* aLabel, int aCount)
+            const char* aLabel, int aCount, const Bench::TBenchServer* aServer = nullptr)
 {
     TImportSettings settings;
     settings.UpdateExistsObjects = anUpdate;
     TGmlImporter importer(&aHelper, aClasses, settings);
     TGmlFile file(aFile);
     long peak = PeakKb();
+    double server = aServer ? aServer->CpuSeconds() : -1;
     double t = Now(), cpu = GmlBench::CpuSeconds();
     importer.ImportFile(file);
     double s = Now() - t;
-    std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s  peak memory +%ld MB  problems %zu\n", aLabel, s, aCount / s,
-                GmlBench::CpuSeconds() - cpu, (PeakKb() - peak) / 1024, importer.Errors().size());
+    std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s%s  peak memory +%ld MB  problems %zu\n", aLabel, s,
+                aCount / s, GmlBench::CpuSeconds() - cpu, ServerCpu(aServer, server).c_str(), (PeakKb() - peak) / 1024,
+                importer.Errors().size());
+}
+
+// Runs ogr2ogr with anArguments (output first, then the file) and prints its times.
+void Ogr2Ogr(const std::string& anArguments, const char* aLabel, int aCount, const Bench::TBenchServer* aServer = nullptr)
+{
+    std::string cmd = "ogr2ogr " + anArguments + " -oo WRITE_GFS=NO -oo EXPOSE_GML_ID=NO > /dev/null 2>&1";
+    double server = aServer ? aServer->CpuSeconds() : -1;
+    double t = Now(), cpu = GmlBench::CpuSeconds(RUSAGE_CHILDREN);
+    int rc = std::system(cmd.c_str());
+    double s = Now() - t;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s%s  peak memory %ld MB  exit %d\n", aLabel, s, aCount / s,
+                GmlBench::CpuSeconds(RUSAGE_CHILDREN) - cpu, ServerCpu(aServer, server).c_str(), children.ru_maxrss / 1024,
+                rc);
 }
 
 } // namespace
@@ -113,15 +143,17 @@ int main(int argc, char** argv)
         Import(helper, classes, gml, false, "import (create)", count);
         Import(helper, classes, gml, true, "import --update", count);
 
-        std::string gpkg = (dir / "out.gpkg").string();
-        std::string cmd = "ogr2ogr -f GPKG '" + gpkg + "' '" + gml + "' -oo WRITE_GFS=NO -oo EXPOSE_GML_ID=NO > /dev/null 2>&1";
-        double t = Now();
-        int rc = std::system(cmd.c_str());
-        double s = Now() - t;
-        rusage children{};
-        getrusage(RUSAGE_CHILDREN, &children);
-        std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s  peak memory %ld MB  exit %d\n", "ogr2ogr GML -> GPKG", s,
-                    count / s, GmlBench::CpuSeconds(RUSAGE_CHILDREN), children.ru_maxrss / 1024, rc);
+        Ogr2Ogr("-f GPKG '" + (dir / "out.gpkg").string() + "' '" + gml + "'", "ogr2ogr GML -> GPKG", count);
+
+        Bench::TBenchServer server;
+        if (server.Uri().empty()) {
+            std::printf("no PostgreSQL figures: %s\n", server.Why().c_str());
+        } else {
+            GmlBench::TBuiltDatabase onServer(server.DatabaseUri(server.NewDatabase("gml")));
+            Import(onServer.Helper(), onServer.Classes(), gml, false, "import (create), PostgreSQL", count, &server);
+            Ogr2Ogr("-f PostgreSQL \"PG:" + server.Keywords(server.NewDatabase("ogr")) + "\" '" + gml + "'",
+                    "ogr2ogr GML -> PostGIS", count, &server);
+        }
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -281,7 +281,9 @@ TEST_F(TPgTest, FailureInTransactionReportsTheFirstErrorAndRollsBack)
         TDbTransaction tx(*db);
         auto insert = db->Prepare("INSERT INTO t VALUES (?)");
         insert->Bind(1, 1).Exec();
-        EXPECT_EQ(ErrorOf([&] { insert->Reset(); insert->Bind(1, 1).Exec(); }), first);
+        // The duplicate is queued: its failure comes with the next call that waits for the server.
+        insert->Reset();
+        insert->Bind(1, 1).Exec();
         EXPECT_EQ(ErrorOf([&] { db->Exec("INSERT INTO t VALUES (2)"); }), first);
         EXPECT_EQ(ErrorOf([&] { db->Prepare("SELECT 1"); }), first);
         EXPECT_EQ(ErrorOf([&] { tx.Commit(); }), first);
@@ -312,6 +314,108 @@ TEST_F(TPgTest, FailureInTransactionReportsTheFirstErrorAndRollsBack)
     db->Begin(false);
     EXPECT_EQ(ErrorOf([&] { db->Begin(false); }), "Ошибка базы данных: cannot start a transaction within a transaction");
     db->Rollback();
+}
+
+// Writes inside a transaction are queued; whatever waits for the server sees them done, and a
+// queued failure is thrown no later than the commit, which then keeps nothing.
+TEST_F(TPgTest, QueuedWritesAreSeenAndTheirFailuresSurface)
+{
+    auto db = OpenPgConnection(Uri, TOpenMode::ReadWrite);
+    auto other = OpenPgConnection(Uri, TOpenMode::ReadWrite);
+    db->Exec("CREATE TABLE t (id integer PRIMARY KEY, v integer)");
+    const std::string duplicate = "Ошибка базы данных: duplicate key value violates unique constraint \"t_pkey\"";
+    auto countOn = [](TDbConnection& aDb) {
+        auto st = aDb.Prepare("SELECT count(*), coalesce(sum(v), 0) FROM t");
+        st->Step();
+        return std::pair(st->Int(0), st->Int(1));
+    };
+    const int n = 5000; // more than the queue holds at once
+    {
+        TDbTransaction tx(*db);
+        auto& insert = db->Cached("INSERT INTO t VALUES (?, ?)");
+        for (int i = 1; i <= n; ++i) insert.Bind(1, i).Bind(2, 1).Exec();
+        const std::pair<int64_t, int64_t> written(n, n), none(0, 0);
+        EXPECT_EQ(countOn(*db), written);
+        for (int i = 0; i < 3; ++i) db->Cached("UPDATE t SET v = v + 1 WHERE id <= ?").Bind(1, 100).Exec();
+        EXPECT_EQ(db->Changes(), 100);
+        db->Prepare("DELETE FROM t WHERE id > ?")->Bind(1, n - 10).Exec(); // its statement ends while queued
+        EXPECT_EQ(db->Changes(), 10);
+        EXPECT_EQ(countOn(*other), none); // not committed yet
+        tx.Commit();
+    }
+    const std::pair<int64_t, int64_t> stored(n - 10, n - 10 + 300);
+    EXPECT_EQ(countOn(*other), stored);
+
+    // A failure among queued writes, met by each call that waits for the server.
+    struct TCase {
+        const char* Name;
+        void (*Wait)(TDbConnection&);
+    } cases[] = {
+        {"commit", [](TDbConnection& aDb) { aDb.Commit(); }},
+        {"changes", [](TDbConnection& aDb) { aDb.Changes(); }},
+        {"read", [](TDbConnection& aDb) { aDb.Cached("SELECT 1").Step(); }},
+        {"exec", [](TDbConnection& aDb) { aDb.Exec("SELECT 1"); }},
+    };
+    for (const auto& c : cases) {
+        db->Begin(true);
+        auto& insert = db->Cached("INSERT INTO t VALUES (?, ?)");
+        insert.Bind(1, n + 1).Bind(2, 1).Exec();
+        insert.Bind(1, 1).Bind(2, 1).Exec(); // a duplicate
+        insert.Bind(1, n + 2).Bind(2, 1).Exec();
+        EXPECT_EQ(ErrorOf([&] { c.Wait(*db); }), duplicate) << c.Name;
+        if (std::string(c.Name) != "commit") {
+            EXPECT_EQ(ErrorOf([&] { db->Commit(); }), duplicate) << c.Name;
+        }
+        EXPECT_EQ(countOn(*db), stored) << c.Name;
+    }
+    // A rollback drops queued writes; the connection works on.
+    db->Begin(true);
+    db->Cached("INSERT INTO t VALUES (?, ?)").Bind(1, n + 1).Bind(2, 1).Exec();
+    db->Rollback();
+    EXPECT_EQ(countOn(*db), stored);
+}
+
+// Plain inserts in a transaction are held and sent together: values of every kind arrive as bound,
+// a table's rows go after the rows of the tables it refers to, and Changes() counts one row.
+TEST_F(TPgTest, HeldInsertsKeepValuesAndOrder)
+{
+    auto db = OpenPgConnection(Uri, TOpenMode::ReadWrite);
+    db->Exec("CREATE TABLE p (id integer PRIMARY KEY);"
+             "CREATE TABLE \"child$table\" (n serial, pid integer REFERENCES p(id), b bytea, s text, f double precision)");
+    db->Exec("INSERT INTO p VALUES (1)");
+    auto& parent = db->Cached("INSERT INTO p(id) VALUES(?)");
+    auto& child = db->Cached("INSERT INTO \"child$table\"(pid, b, s, f) VALUES(?, ?, ?, ?)");
+    const int n = 250; // more rows than go in one insert
+    {
+        TDbTransaction tx(*db);
+        for (int i = 0; i < n; ++i) {
+            // A child of a stored parent first, so the child's rows are held before the parent's.
+            child.Bind(1, 1).BindBlob(2, std::string("\0\xff", 2)).Bind(3, "Съешь").Bind(4, 0.1).Exec();
+            parent.Bind(1, i + 2).Exec();
+            child.Bind(1, i + 2).BindNull(2).BindNull(3).Bind(4, 1.0 / 3).Exec();
+            if (i % 100 == 42) {
+                EXPECT_EQ(db->Changes(), 1) << i;
+            }
+        }
+        parent.Bind(1, n + 2).Exec();
+        EXPECT_EQ(db->Changes(), 1);
+        tx.Commit();
+    }
+    auto rows = db->Prepare("SELECT n, pid, b, s, f FROM \"child$table\" ORDER BY n");
+    for (int i = 0; i < 2 * n; ++i) {
+        ASSERT_TRUE(rows->Step()) << i;
+        bool stored = i % 2 == 0;
+        EXPECT_EQ(rows->Int(0), i + 1) << i; // the rows of a table keep their order
+        EXPECT_EQ(rows->Int(1), stored ? 1 : i / 2 + 2) << i;
+        EXPECT_EQ(rows->Kind(2), stored ? TColumnKind::Blob : TColumnKind::Null) << i;
+        EXPECT_EQ(rows->Blob(2), stored ? std::string("\0\xff", 2) : "") << i;
+        EXPECT_EQ(rows->Text(3), stored ? "Съешь" : "") << i;
+        EXPECT_EQ(rows->Float(4), stored ? 0.1 : 1.0 / 3) << i;
+    }
+    EXPECT_FALSE(rows->Step());
+    auto parents = db->Prepare("SELECT count(*) FROM p");
+    ASSERT_TRUE(parents->Step());
+    EXPECT_EQ(parents->Int(0), n + 2);
 }
 
 TEST_F(TPgTest, ReadOnlyConnectionRefusesWrites)
@@ -370,7 +474,10 @@ TEST(PgServerStop, RunningWorkFailsAndCommittedRowsStay)
         TDbTransaction running(*db);
         db->Cached(insert).Bind(1, 2).Exec();
         ASSERT_TRUE(cluster.Run("halt")) << cluster.Output;
-        msg = ErrorOf([&] { db->Cached(insert).Bind(1, 3).Exec(); });
+        msg = ErrorOf([&] {
+            db->Cached(insert).Bind(1, 3).Exec();
+            running.Commit();
+        });
     }
     EXPECT_THAT(msg, HasSubstr("Соединение с базой данных \"" + path + "\" потеряно: "));
 

@@ -5,7 +5,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <bit>
+#include <map>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -178,7 +180,44 @@ bool MayChangeSchema(std::string_view aSql)
         lower.find("drop") != std::string::npos;
 }
 
-class TPgStatement : public TDbStatement {
+// Is a statement text an INSERT, UPDATE or DELETE (the writes that may be queued)?
+bool IsPlainWrite(std::string_view aSql)
+{
+    std::string head = Plankat::LowerCaseLatin(Plankat::TrimmedView(aSql).substr(0, 7));
+    return head.starts_with("insert") || head.starts_with("update") || head.starts_with("delete");
+}
+
+// Queued writes whose results are read at the latest after this many.
+const int cMaxQueued = 2000;
+// Rows of one insert sent together at the most.
+const int cMaxHeldRows = 100;
+
+// For "INSERT INTO t(…) VALUES($1, …, $k)" with nothing after the values (aCount = k): the text up
+// to and with "VALUES" and the table as written; false for any other statement.
+bool SplitPlainInsert(const std::string& aSql, int aCount, std::string& aHead, std::string& aTable)
+{
+    std::string lower = Plankat::LowerCaseLatin(aSql);
+    size_t into = lower.find("into"), values = lower.rfind("values");
+    if (aCount < 1 || into == std::string::npos || values == std::string::npos || values < into) return false;
+    std::string expected = "(", tail;
+    for (int i = 1; i <= aCount; ++i) expected += (i > 1 ? ",$" : "$") + Plankat::IntToStr(i);
+    expected += ")";
+    for (char c : std::string_view(aSql).substr(values + 6))
+        if (!std::isspace(static_cast<unsigned char>(c))) tail += c;
+    aHead = aSql.substr(0, values + 6);
+    size_t end = std::min(aHead.find('(', into), values);
+    if (tail != expected) return false;
+    // No parameter, string or quote before the values; "…" identifiers may hold anything but '"'.
+    bool quoted = false;
+    for (char c : aHead) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && (c == '$' || c == '\'' || c == '?')) return false;
+    }
+    aTable = Plankat::Trim(std::string_view(aHead).substr(into + 4, end - into - 4));
+    return !aTable.empty();
+}
+
+class TPgStatement : public TDbStatement, public TPgBatch {
 public:
     TPgStatement(TPgConnection& aDb, std::string_view aSql) : FDb(aDb), FName(aDb.NextStatementName())
     {
@@ -194,9 +233,35 @@ public:
     ~TPgStatement() override
     {
         ClearResult();
-        if (FPrepared && !FDb.Closing() && PQstatus(FDb.Handle()) == CONNECTION_OK)
-            PQclear(PQexec(FDb.Handle(), ("DEALLOCATE " + FName).c_str()));
+        if (FRows > 0 && FDb.Closing()) FDb.ForgetBatch(this);
+        else if (FRows > 0) FDb.SendBatches();
+        if (!FPrepared || FDb.Closing() || PQstatus(FDb.Handle()) != CONNECTION_OK) return;
+        Deallocate(FName);
+        if (FBatchEpoch == FDb.FailedSyncs())
+            for (auto& [rows, name] : FBatchNames) Deallocate(name);
     }
+
+    uint32_t Table() const override { return FTable; }
+
+    void SendRows() override
+    {
+        if (FRows == 0 || FSending) return;
+        FSending = true;
+        FDb.SendBatchesOf(FParents);
+        FSending = false;
+        int rows = FRows, n = rows * FParamCount;
+        const std::string& name = rows == 1 ? FName : BatchName(rows);
+        for (int i = 0; i < n; ++i) {
+            FRowPointers[i] = FRowNull[i] ? nullptr : FRowValues[i].c_str();
+            FRowLengths[i] = int(FRowValues[i].size());
+        }
+        if (!PQsendQueryPrepared(FDb.Handle(), name.c_str(), n, FRowPointers.data(), FRowLengths.data(), FRowBinary.data(), 0))
+            FDb.NoteSendFailure();
+        FRows = 0;
+        FDb.ForgetBatch(this);
+    }
+
+    void DropRows() override { FRows = 0; }
 
     TDbStatement& Bind(int anIndex, int64_t aValue) override { return SetParam(anIndex, Plankat::IntToStr(aValue), false); }
     // Seventeen significant digits read back as the same double; "inf" and "nan" as the server reads them.
@@ -218,6 +283,7 @@ public:
 
     bool Step() override
     {
+        if (!FResult && Queue()) return false;
         if (!FResult) Execute();
         if (++FRow < PQntuples(FResult)) return true;
         ClearResult();
@@ -297,6 +363,7 @@ public:
 private:
     void PrepareOnServer()
     {
+        FDb.Sync();
         PGconn* conn = FDb.Handle();
         PQclear(FDb.Check(PQprepare(conn, FName.c_str(), FSql.c_str(), FParamCount, nullptr)));
         FPrepared = true;
@@ -312,23 +379,131 @@ private:
             FBinaryResults = FBinaryResults && binary;
         }
         PQclear(desc);
+        FWrite = n == 0 && IsPlainWrite(FSql);
+        FHeldRows = 0;
+        std::string table;
+        if (FWrite && SplitPlainInsert(FSql, FParamCount, FBatchHead, table)) FindTable(table);
         FConverted.assign(n, std::string());
         FConvertedRow.assign(n, -1);
         FGeneration = FDb.SchemaGeneration();
     }
 
-    void Execute()
+    void BindParams()
     {
-        PGconn* conn = FDb.Handle();
-        if (FPrepared && FGeneration != FDb.SchemaGeneration()) {
-            PQclear(FDb.Check(PQexec(conn, ("DEALLOCATE " + FName).c_str())));
-            FPrepared = false;
-        }
-        if (!FPrepared) PrepareOnServer();
         for (int i = 0; i < FParamCount; ++i) {
             FParamValues[i] = FNull[i] ? nullptr : FValues[i].c_str();
             FParamLengths[i] = int(FValues[i].size());
         }
+    }
+
+    // The table a plain insert writes and the tables it refers to: its rows may then be held.
+    void FindTable(const std::string& aTable)
+    {
+        const char* sql = "SELECT c.oid, (SELECT string_agg(CAST(f.confrelid AS text), ' ') FROM pg_constraint f "
+                          "WHERE f.contype = 'f' AND f.conrelid = c.oid) FROM pg_class c WHERE c.oid = to_regclass($1)";
+        const char* param = aTable.c_str();
+        PGresult* r = FDb.Check(PQexecParams(FDb.Handle(), sql, 1, nullptr, &param, nullptr, nullptr, 0));
+        if (PQntuples(r) == 1) {
+            std::string_view oid = PQgetvalue(r, 0, 0);
+            std::from_chars(oid.data(), oid.data() + oid.size(), FTable);
+            FParents.clear();
+            std::string_view parents = PQgetvalue(r, 0, 1);
+            for (size_t p = 0; p < parents.size();) {
+                uint32_t parent = 0;
+                auto end = std::from_chars(parents.data() + p, parents.data() + parents.size(), parent).ptr;
+                if (parent != FTable) FParents.push_back(parent);
+                p = size_t(end - parents.data()) + 1;
+            }
+            FHeldRows = std::min(cMaxHeldRows, 65535 / FParamCount);
+            size_t n = size_t(FHeldRows) * size_t(FParamCount);
+            FRowValues.resize(n);
+            FRowNull.resize(n);
+            FRowBinary.resize(n);
+            FRowPointers.resize(n);
+            FRowLengths.resize(n);
+        }
+        PQclear(r);
+    }
+
+    // The statement inserting aRows rows at once, prepared in the queue when first needed.
+    const std::string& BatchName(int aRows)
+    {
+        if (FBatchEpoch != FDb.FailedSyncs()) {
+            FBatchNames.clear();
+            FBatchEpoch = FDb.FailedSyncs();
+        }
+        std::string& name = FBatchNames[aRows];
+        if (name.empty()) {
+            std::string sql = FBatchHead;
+            for (int r = 0; r < aRows; ++r) {
+                sql += r ? ", (" : " (";
+                for (int i = 1; i <= FParamCount; ++i) sql += (i > 1 ? ", $" : "$") + Plankat::IntToStr(int64_t(r) * FParamCount + i);
+                sql += ")";
+            }
+            name = FDb.NextStatementName();
+            if (!PQsendPrepare(FDb.Handle(), name.c_str(), sql.c_str(), aRows * FParamCount, nullptr)) FDb.NoteSendFailure();
+        }
+        return name;
+    }
+
+    // Keeps the bound values as a row to send with the next ones.
+    void HoldRow()
+    {
+        if (FRows == 0) FDb.NoteHeld(this);
+        size_t at = size_t(FRows) * size_t(FParamCount);
+        for (int i = 0; i < FParamCount; ++i) {
+            FRowValues[at + i] = FValues[i];
+            FRowNull[at + i] = FNull[i];
+            FRowBinary[at + i] = FBinaryParam[i];
+        }
+        if (++FRows == FHeldRows) {
+            SendRows();
+            FDb.NoteQueued(true);
+        }
+    }
+
+    void Deallocate(const std::string& aName)
+    {
+        std::string sql = "DEALLOCATE " + aName;
+        // While writes are queued, the statement goes after them.
+        if (PQpipelineStatus(FDb.Handle()) != PQ_PIPELINE_OFF)
+            PQsendQueryParams(FDb.Handle(), sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        else
+            PQclear(PQexec(FDb.Handle(), sql.c_str()));
+    }
+
+    // Sends a write whose result nobody reads without waiting for it; false when it must run now.
+    bool Queue()
+    {
+        if (!FWrite || !FPrepared || FGeneration != FDb.SchemaGeneration() || !FDb.CanQueue()) return false;
+        PGconn* conn = FDb.Handle();
+        if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn)) return false;
+        if (FHeldRows > 0) {
+            HoldRow();
+            return true;
+        }
+        FDb.SendBatches();
+        BindParams();
+        if (!PQsendQueryPrepared(conn, FName.c_str(), FParamCount, FParamValues.data(), FParamLengths.data(),
+                                 FBinaryParam.data(), 0))
+            FDb.Check(nullptr);
+        FDb.NoteQueued(false);
+        return true;
+    }
+
+    void Execute()
+    {
+        FDb.Sync();
+        PGconn* conn = FDb.Handle();
+        if (FPrepared && FGeneration != FDb.SchemaGeneration()) {
+            PQclear(FDb.Check(PQexec(conn, ("DEALLOCATE " + FName).c_str())));
+            if (FBatchEpoch == FDb.FailedSyncs())
+                for (auto& [rows, name] : FBatchNames) PQclear(FDb.Check(PQexec(conn, ("DEALLOCATE " + name).c_str())));
+            FBatchNames.clear();
+            FPrepared = false;
+        }
+        if (!FPrepared) PrepareOnServer();
+        BindParams();
         FResult = FDb.Check(PQexecPrepared(conn, FName.c_str(), FParamCount, FParamValues.data(), FParamLengths.data(),
                                            FBinaryParam.data(), FBinaryResults ? 1 : 0));
         FDb.NoteCommand(FResult);
@@ -379,6 +554,24 @@ private:
     std::vector<Oid> FTypes;
     std::vector<TColumnKind> FKinds;
     bool FBinaryResults = true;
+    // An insert, update or delete without result columns: queued inside a transaction.
+    bool FWrite = false;
+    // A plain insert holds up to FHeldRows rows (0: none) for FTable, which refers to FParents;
+    // FBatchHead is its text up to "VALUES", FBatchNames its statements by row count, prepared
+    // while FailedSyncs() was FBatchEpoch.
+    int FHeldRows = 0;
+    uint32_t FTable = 0;
+    std::vector<uint32_t> FParents;
+    std::string FBatchHead;
+    std::map<int, std::string> FBatchNames;
+    uint64_t FBatchEpoch = 0;
+    int FRows = 0;
+    bool FSending = false;
+    std::vector<std::string> FRowValues;
+    std::vector<char> FRowNull;
+    std::vector<int> FRowBinary;
+    std::vector<const char*> FRowPointers;
+    std::vector<int> FRowLengths;
     uint64_t FGeneration = 0;
     PGresult* FResult = nullptr;
     int FRow = -1;
@@ -520,8 +713,90 @@ void TPgConnection::NoteCommand(pg_result* aResult)
 
 std::string TPgConnection::NextStatementName() { return "zs" + Plankat::IntToStr(int64_t(++FStatementCount)); }
 
+int TPgConnection::Changes() const
+{
+    // Answering needs the queued results; the connection itself is not changed by reading them.
+    const_cast<TPgConnection*>(this)->Sync();
+    return FChanges;
+}
+
+bool TPgConnection::CanQueue() const
+{
+    return !FReadOnly && (PQpipelineStatus(FConn) != PQ_PIPELINE_OFF || PQtransactionStatus(FConn) == PQTRANS_INTRANS);
+}
+
+void TPgConnection::NoteQueued(bool aHeldRows)
+{
+    if (!aHeldRows) FLastHeld = false;
+    if (++FQueued >= cMaxQueued) Sync();
+}
+
+void TPgConnection::NoteHeld(TPgBatch* aBatch)
+{
+    FBatches.push_back(aBatch);
+    FLastHeld = true;
+}
+
+void TPgConnection::SendBatches()
+{
+    while (!FBatches.empty()) FBatches.front()->SendRows();
+}
+
+void TPgConnection::SendBatchesOf(const std::vector<uint32_t>& aTables)
+{
+    if (aTables.empty()) return;
+    std::vector<TPgBatch*> batches = FBatches;
+    for (TPgBatch* b : batches)
+        if (std::find(aTables.begin(), aTables.end(), b->Table()) != aTables.end()) b->SendRows();
+}
+
+void TPgConnection::ForgetBatch(TPgBatch* aBatch) { std::erase(FBatches, aBatch); }
+
+void TPgConnection::Sync()
+{
+    if (PQpipelineStatus(FConn) == PQ_PIPELINE_OFF) return;
+    SendBatches();
+    FQueued = 0;
+    bool held = FLastHeld;
+    FLastHeld = false;
+    // The first failure is kept; the writes queued after it did not run (the transaction is aborted).
+    PGresult* failed = nullptr;
+    bool synced = PQpipelineSync(FConn) == 1;
+    for (int idle = 0; synced && idle < 2;) {
+        PGresult* r = PQgetResult(FConn);
+        if (!r) {
+            // Each write's results end with one null; two in a row mean the connection has nothing more.
+            ++idle;
+            continue;
+        }
+        idle = 0;
+        ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            NoteCommand(r);
+            PQclear(r);
+        } else if (status == PGRES_PIPELINE_ABORTED || failed) {
+            PQclear(r);
+        } else {
+            failed = r;
+        }
+    }
+    PQexitPipelineMode(FConn);
+    if (failed || !synced || FSendFailed) {
+        FSendFailed = false;
+        ++FFailedSyncs;
+        Fail(failed);
+    }
+    // A held row is one row inserted.
+    if (held) FChanges = 1;
+}
+
 void TPgConnection::Exec(std::string_view aSql)
 {
+    Sync();
     std::string sql(aSql);
     PGresult* res = Check(PQexec(FConn, sql.c_str()));
     NoteCommand(res);
@@ -537,7 +812,8 @@ std::unique_ptr<TDbStatement> TPgConnection::Prepare(std::string_view aSql)
 void TPgConnection::Begin(bool)
 {
     // As in SQLite: a transaction inside a transaction is a mistake of the caller.
-    if (PQtransactionStatus(FConn) == PQTRANS_INTRANS || PQtransactionStatus(FConn) == PQTRANS_INERROR)
+    if (PQtransactionStatus(FConn) == PQTRANS_INTRANS || PQtransactionStatus(FConn) == PQTRANS_INERROR ||
+        PQpipelineStatus(FConn) != PQ_PIPELINE_OFF)
         throw EZemisHostError(std::string(ErrorPrefix) + "cannot start a transaction within a transaction");
     PQclear(Check(PQexec(FConn, "BEGIN")));
     FAbortMessage.clear();
@@ -545,6 +821,12 @@ void TPgConnection::Begin(bool)
 
 void TPgConnection::Commit()
 {
+    try {
+        Sync();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
     if (PQtransactionStatus(FConn) == PQTRANS_INERROR) {
         std::string msg = FAbortMessage.empty() ? std::string(ErrorPrefix) + "transaction aborted" : FAbortMessage;
         Rollback();
@@ -558,6 +840,14 @@ void TPgConnection::Commit()
 
 void TPgConnection::Rollback() noexcept
 {
+    for (TPgBatch* b : FBatches) b->DropRows();
+    FBatches.clear();
+    FLastHeld = false;
+    try {
+        Sync();
+    } catch (...) {
+        // The transaction ends anyway; what failed in it no longer matters.
+    }
     if (PQtransactionStatus(FConn) != PQTRANS_IDLE) PQclear(PQexec(FConn, "ROLLBACK"));
     FAbortMessage.clear();
 }

@@ -18,6 +18,15 @@
 // number as SQLite does. A statement's rows arrive from the server all at once at its first Step, so
 // other statements may run on the connection while its rows are read.
 //
+// Inside a transaction of a read-write connection, an INSERT, UPDATE or DELETE that returns no rows
+// is queued (libpq's pipeline mode) instead of waiting for its own round trip; the queued results
+// are read before any other statement runs, at Changes() (which stays exact), Commit() and
+// Rollback(). So a queued write's failure is thrown by the next call that waits for the server, at
+// the latest by Commit(). A plain "INSERT INTO t(…) VALUES(?, …)" is held and sent with the next
+// rows of the same statement as one multi-row insert; the rows of a table go after those of the
+// tables it refers to (foreign keys), and each table's rows keep their order; any other statement
+// sends all held rows first.
+//
 // A failed statement inside a transaction aborts it on the server: later statements and Commit()
 // throw the first failure's message, and Rollback() makes the connection usable again. A lost
 // connection fails every call with "Соединение с базой данных … потеряно: …"; it is not reopened.
@@ -27,11 +36,27 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
 
 namespace Zemis {
+
+// A statement holding rows of inserts not yet sent.
+class TPgBatch {
+public:
+    // The table the rows go to.
+    virtual uint32_t Table() const = 0;
+    // Sends the rows held (after the rows held for the tables it refers to); never throws: a
+    // failure is thrown by the next TPgConnection::Sync().
+    virtual void SendRows() = 0;
+    // Forgets the rows held.
+    virtual void DropRows() = 0;
+
+protected:
+    ~TPgBatch() = default;
+};
 
 class TPgConnection : public TDbConnection {
 public:
@@ -43,7 +68,8 @@ public:
     TBackendKind Backend() const override { return TBackendKind::PostgreSql; }
     void Exec(std::string_view aSql) override;
     std::unique_ptr<TDbStatement> Prepare(std::string_view aSql) override;
-    int Changes() const override { return FChanges; }
+    // Reads the results of queued writes first.
+    int Changes() const override;
     // anImmediate has no meaning on a server: rows are locked as they are written.
     void Begin(bool anImmediate) override;
     void Commit() override;
@@ -60,6 +86,25 @@ public:
     // again, since the server refuses a cached plan whose result columns changed.
     uint64_t SchemaGeneration() const { return FSchemaGeneration; }
     bool Closing() const { return FClosing; }
+    // Whether a write may be queued now: inside a transaction of a read-write connection.
+    bool CanQueue() const;
+    // Counts a write just queued (held rows sent: aHeldRows); reads the results now and then so the
+    // queue stays short.
+    void NoteQueued(bool aHeldRows);
+    // Reads the results of the queued writes, held rows sent first (none queued: does nothing);
+    // throws the first failure's message.
+    void Sync();
+    // Held rows: a statement that starts holding rows, sending all held rows (in the order their
+    // statements started holding, each after the tables it refers to), those of the tables
+    // aTables, and a statement that no longer holds any.
+    void NoteHeld(TPgBatch* aBatch);
+    void SendBatches();
+    void SendBatchesOf(const std::vector<uint32_t>& aTables);
+    void ForgetBatch(TPgBatch* aBatch);
+    // A queued statement that could not be sent: the next Sync() fails.
+    void NoteSendFailure() { FSendFailed = true; }
+    // Bumped by every Sync() that met a failure: statements prepared in its queue may not exist.
+    uint64_t FailedSyncs() const { return FFailedSyncs; }
 
 private:
     [[noreturn]] void Fail(pg_result* aResult);
@@ -69,6 +114,14 @@ private:
     // The message of the statement that aborted the running transaction.
     std::string FAbortMessage;
     int FChanges = 0;
+    // Writes queued since the last Sync().
+    int FQueued = 0;
+    // Statements holding rows, in the order they started; whether the last write was a held row
+    // (its count of changed rows is then 1 once sent without failure).
+    std::vector<TPgBatch*> FBatches;
+    bool FLastHeld = false;
+    bool FSendFailed = false;
+    uint64_t FFailedSyncs = 0;
     uint64_t FStatementCount = 0;
     uint64_t FSchemaGeneration = 0;
     bool FClosing = false;
