@@ -74,8 +74,9 @@ CREATE INDEX object_styles_num ON object_styles(num);
 )SQL";
 
 // The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree and a
-// trigger in SQLite; in PostgreSQL a GiST index over the bounds as boxes, keys that cascade, and a
-// sequence that hands out blocks of object numbers to concurrent sessions.
+// trigger in SQLite; in PostgreSQL a GiST index over the bounds as boxes, the same trigger (cheaper for
+// the many inserts than keys that the server checks row by row), and a sequence that hands out blocks
+// of object numbers to concurrent sessions.
 const char* cSqliteTail = R"SQL(
 CREATE VIRTUAL TABLE object_bounds USING rtree(num, x1, x2, y1, y2);
 CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
@@ -86,10 +87,16 @@ END;
 
 const char* cPgTail = R"SQL(
 ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
-ALTER TABLE object_styles ADD FOREIGN KEY(num) REFERENCES objects(num) ON DELETE CASCADE;
-CREATE TABLE object_bounds(num BIGINT PRIMARY KEY REFERENCES objects(num) ON DELETE CASCADE,
+CREATE TABLE object_bounds(num BIGINT PRIMARY KEY,
   x1 DOUBLE PRECISION NOT NULL, x2 DOUBLE PRECISION NOT NULL, y1 DOUBLE PRECISION NOT NULL, y2 DOUBLE PRECISION NOT NULL);
 CREATE INDEX object_bounds_box ON object_bounds USING gist (box(point(x1, y1), point(x2, y2)));
+CREATE FUNCTION objects_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  DELETE FROM object_bounds WHERE num = OLD.num;
+  DELETE FROM object_styles WHERE num = OLD.num;
+  RETURN OLD;
+END $$;
+CREATE TRIGGER objects_delete AFTER DELETE ON objects FOR EACH ROW EXECUTE FUNCTION objects_deleted();
 CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
 ALTER TABLE objects ADD COLUMN geom geometry;
 CREATE INDEX objects_geom ON objects USING gist (geom);
