@@ -116,6 +116,10 @@ TSqliteConnection::TSqliteConnection(const std::string& aPath, TOpenMode aMode) 
 {
     if (aPath.find('\0') != std::string::npos)
         throw EZemisHostError("Имя файла базы данных содержит нулевой символ");
+    // SQLite's memory statistics take a global lock around every allocation; nothing reads them.
+    // The setting holds only when made before SQLite starts; later it is refused, harmlessly.
+    static const bool cNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)cNoMemoryStatistics;
     int flags = SQLITE_OPEN_NOMUTEX;
     const char* vfs = nullptr;
     switch (aMode) {
