@@ -74,8 +74,8 @@ CREATE INDEX object_styles_num ON object_styles(num);
 )SQL";
 
 // The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree table
-// of bounds and a trigger in SQLite; in PostgreSQL a GiST index over the objects' own bounds as boxes
-// (no second table to fill), triggers in place of the keys from objects to their layer and from
+// of bounds and a trigger in SQLite; in PostgreSQL an SP-GiST index over the objects' own bounds as
+// boxes (no second table to fill; cheaper to insert into than GiST), triggers in place of the keys from objects to their layer and from
 // styles to their object (cheaper for the many inserts than keys the server checks row by row: a
 // deleted layer still takes its objects along), and a sequence that hands out blocks of object
 // numbers to concurrent sessions.
@@ -89,7 +89,7 @@ END;
 
 const char* cPgTail = R"SQL(
 ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
-CREATE INDEX objects_box ON objects USING gist (box(point(x1, y1), point(x2, y2)));
+CREATE INDEX objects_box ON objects USING spgist (box(point(x1, y1), point(x2, y2)));
 CREATE FUNCTION objects_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   DELETE FROM object_styles WHERE num = OLD.num;
