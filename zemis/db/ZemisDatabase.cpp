@@ -75,10 +75,10 @@ CREATE INDEX object_styles_num ON object_styles(num);
 
 // The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree table
 // of bounds and a trigger in SQLite; in PostgreSQL an SP-GiST index over the objects' own bounds as
-// boxes (no second table to fill; cheaper to insert into than GiST), triggers in place of the keys from objects to their layer and from
-// styles to their object (cheaper for the many inserts than keys the server checks row by row: a
-// deleted layer still takes its objects along), and a sequence that hands out blocks of object
-// numbers to concurrent sessions.
+// boxes (no second table to fill; cheaper to insert into than GiST), triggers in place of the keys
+// from objects to their layer and from styles to their object (cheaper for the many inserts than
+// keys the server checks row by row: a deleted layer still takes its objects along), and a sequence
+// that hands out blocks of object numbers to concurrent sessions.
 const char* cSqliteTail = R"SQL(
 CREATE VIRTUAL TABLE object_bounds USING rtree(num, x1, x2, y1, y2);
 CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
