@@ -1,5 +1,6 @@
 // Map objects: geometry, holes, semantic values, pending changes and queries.
 #include "DbFixture.h"
+#include "zemis/db/ZemisDatabase.h"
 
 #include <algorithm>
 #include <set>
@@ -265,6 +266,26 @@ TEST_F(TDbTest, RectangleQueriesStreamManyObjectsInOrder)
     }
     inside.erase(inside.begin() + 200);
     EXPECT_EQ(seen, inside);
+}
+
+// A layer row deleted by any program takes the layer's objects along, out of the rectangle queries
+// too; another layer's object stays.
+TEST_F(TDbTest, DeletingALayerRowDeletesItsObjects)
+{
+    auto s = MakeLayer();
+    auto other = std::dynamic_pointer_cast<IZemisVectorMap>(Area()->Maps()->Item(0))->Layers()->Add();
+    other->Update();
+    auto objects = Db()->MapObjects();
+    std::string gone = AddSquare(s, 0, 0)->ID();
+    auto kept = objects->AddObject(other->ID());
+    DrawSquare(*kept, s.Style, 5, 5);
+    objects->UpdateChanges();
+    Host->Database()->Conn().Exec("DELETE FROM layers WHERE id = '" + s.Layer + "'");
+    Reopen();
+    objects = Db()->MapObjects();
+    EXPECT_FALSE(objects->IsObjectExists(gone));
+    EXPECT_EQ(QueryIds(Zemis::QueryByRect(*objects, -1, -1, 20, 20, {})), std::vector<std::string>{kept->ID()});
+    EXPECT_EQ(QueryIds(objects->QueryByStyle({s.Style}, 0)), std::vector<std::string>{kept->ID()});
 }
 
 // Stored objects written again: what is unchanged stays found and read as before, every change

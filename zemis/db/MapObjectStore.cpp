@@ -402,9 +402,10 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     // A new object has no rows yet: plain inserts; a stored one replaces its rows.
     // A server database updates a stored object's row only while its version is the one read.
     bool checked = !st.IsNew && Versioned();
-    // A server database also keeps the shapes as a PostGIS geometry (parameter 8).
+    // A server database also keeps the shapes as a PostGIS geometry (parameter 8, hex EWKB). The new
+    // object's insert names no cast, so the server may send many of them as one multi-row insert.
     auto& w = st.IsNew ? Statement(FWrite.InsertObject, Versioned() ? "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry, geom) "
-                                                                      "VALUES(?, ?, ?, ?, ?, ?, ?, CAST(? AS geometry))"
+                                                                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
                                                                     : "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) "
                                                                       "VALUES(?, ?, ?, ?, ?, ?, ?)")
               : checked ? Statement(FWrite.UpsertObject,
@@ -426,16 +427,16 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     if (checked) w.Bind(9, st.Version);
     w.Exec();
     if (checked && FDb.Conn().Changes() != 1) Conflict(st.Id);
-    if (!b.Empty)
-        Statement(st.IsNew ? FWrite.InsertBounds : FWrite.ReplaceBounds,
-                  st.IsNew ? "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
-                           : FDb.Conn().Backend() == TBackendKind::Sqlite
-                               ? "INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
-                               : "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?) ON CONFLICT(num) DO UPDATE "
-                                 "SET x1 = excluded.x1, x2 = excluded.x2, y1 = excluded.y1, y2 = excluded.y2")
-            .Bind(1, st.Num).Bind(2, b.X1).Bind(3, b.X2).Bind(4, b.Y1).Bind(5, b.Y2).Exec();
-    else if (!st.IsNew)
-        Statement(FWrite.DeleteBounds, "DELETE FROM object_bounds WHERE num = ?").Bind(1, st.Num).Exec();
+    // A server database keeps the bounds in the objects row just written.
+    if (!FDb.BoundsInObjects()) {
+        if (!b.Empty)
+            Statement(st.IsNew ? FWrite.InsertBounds : FWrite.ReplaceBounds,
+                      st.IsNew ? "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
+                               : "INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)")
+                .Bind(1, st.Num).Bind(2, b.X1).Bind(3, b.X2).Bind(4, b.Y1).Bind(5, b.Y2).Exec();
+        else if (!st.IsNew)
+            Statement(FWrite.DeleteBounds, "DELETE FROM object_bounds WHERE num = ?").Bind(1, st.Num).Exec();
+    }
     if (!st.IsNew) Statement(FWrite.DeleteStyles, "DELETE FROM object_styles WHERE num = ?").Bind(1, st.Num).Exec();
     FStyles.clear();
     for (auto& sh : st.Shapes) FStyles.push_back(&sh->StyleId);
@@ -696,7 +697,7 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
         sql = cols + "o.layer_id IN (" + Placeholders(anIds.size()) + ") AND o.num > ? ORDER BY o.num LIMIT ?";
         break;
     case TObjectFilter::ofRect:
-        sql = cols + "o.num IN (SELECT b.num FROM object_bounds b WHERE " + FDb.BoundsMeet() + " AND b.num > ?)" +
+        sql = cols + "o.num IN (SELECT b.num FROM " + FDb.BoundsTable() + " b WHERE " + FDb.BoundsMeet() + " AND b.num > ?)" +
               (anIds.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(anIds.size()) + ")") + " ORDER BY o.num LIMIT ?";
         break;
     case TObjectFilter::ofNumbers:
@@ -747,9 +748,11 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
 std::vector<int64_t> TMapObjectStore::NumbersInRect(const TObjectFilter& aFilter)
 {
     auto& ids = aFilter.Ids;
-    std::string sql = "SELECT b.num FROM object_bounds b" + std::string(ids.empty() ? "" : " JOIN objects o ON o.num = b.num") +
-                      " WHERE " + FDb.BoundsMeet() +
-                      (ids.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(ids.size()) + ")");
+    // Bounds kept in the objects rows need no join for the layers.
+    std::string layer = FDb.BoundsInObjects() ? "b" : "o";
+    std::string sql = "SELECT b.num FROM " + std::string(FDb.BoundsTable()) + " b" +
+                      (ids.empty() || FDb.BoundsInObjects() ? "" : " JOIN objects o ON o.num = b.num") + " WHERE " + FDb.BoundsMeet() +
+                      (ids.empty() ? std::string() : " AND " + layer + ".layer_id IN (" + Placeholders(ids.size()) + ")");
     auto& s = FDb.Conn().Cached(sql);
     s.Bind(1, aFilter.Rect.X2).Bind(2, aFilter.Rect.X1).Bind(3, aFilter.Rect.Y2).Bind(4, aFilter.Rect.Y1);
     int i = 5;

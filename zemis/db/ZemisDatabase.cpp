@@ -73,10 +73,12 @@ CREATE TABLE object_styles(style_id TEXT NOT NULL, num INTEGER NOT NULL, PRIMARY
 CREATE INDEX object_styles_num ON object_styles(num);
 )SQL";
 
-// The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree and a
-// trigger in SQLite; in PostgreSQL a GiST index over the bounds as boxes, the same trigger (cheaper for
-// the many inserts than keys that the server checks row by row), and a sequence that hands out blocks
-// of object numbers to concurrent sessions.
+// The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree table
+// of bounds and a trigger in SQLite; in PostgreSQL an SP-GiST index over the objects' own bounds as
+// boxes (no second table to fill; cheaper to insert into than GiST), triggers in place of the keys
+// from objects to their layer and from styles to their object (cheaper for the many inserts than
+// keys the server checks row by row: a deleted layer still takes its objects along), and a sequence
+// that hands out blocks of object numbers to concurrent sessions.
 const char* cSqliteTail = R"SQL(
 CREATE VIRTUAL TABLE object_bounds USING rtree(num, x1, x2, y1, y2);
 CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
@@ -87,16 +89,20 @@ END;
 
 const char* cPgTail = R"SQL(
 ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
-CREATE TABLE object_bounds(num BIGINT PRIMARY KEY,
-  x1 DOUBLE PRECISION NOT NULL, x2 DOUBLE PRECISION NOT NULL, y1 DOUBLE PRECISION NOT NULL, y2 DOUBLE PRECISION NOT NULL);
-CREATE INDEX object_bounds_box ON object_bounds USING gist (box(point(x1, y1), point(x2, y2)));
+CREATE INDEX objects_box ON objects USING spgist (box(point(x1, y1), point(x2, y2)));
 CREATE FUNCTION objects_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-  DELETE FROM object_bounds WHERE num = OLD.num;
   DELETE FROM object_styles WHERE num = OLD.num;
   RETURN OLD;
 END $$;
 CREATE TRIGGER objects_delete AFTER DELETE ON objects FOR EACH ROW EXECUTE FUNCTION objects_deleted();
+ALTER TABLE objects DROP CONSTRAINT objects_layer_id_fkey;
+CREATE FUNCTION layers_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  DELETE FROM objects WHERE layer_id = OLD.id;
+  RETURN OLD;
+END $$;
+CREATE TRIGGER layers_delete AFTER DELETE ON layers FOR EACH ROW EXECUTE FUNCTION layers_deleted();
 CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
 ALTER TABLE objects ADD COLUMN geom geometry;
 CREATE INDEX objects_geom ON objects USING gist (geom);
@@ -110,6 +116,16 @@ CREATE INDEX refbooks_db_table ON refbooks(translate(db_table, 'ABCDEFGHIJKLMNOP
 
 
 } // namespace
+
+bool TZemisDatabase::BoundsInObjects() const
+{
+    return FConn->Backend() != TBackendKind::Sqlite;
+}
+
+const char* TZemisDatabase::BoundsTable() const
+{
+    return BoundsInObjects() ? "objects" : "object_bounds";
+}
 
 const char* TZemisDatabase::BoundsMeet() const
 {

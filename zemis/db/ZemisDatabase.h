@@ -142,7 +142,12 @@ public:
     // of layers or semantic tables is committed. Nothing on an SQLite file or read-only.
     void RefreshLayerViews(bool aRebuild = false);
 
-    // The engine's condition on the bounds of object_bounds aliased b meeting a rectangle whose
+    // Where the engine keeps the objects' bounds for rectangle queries: a table of its own (an SQLite
+    // R*Tree, object_bounds) or the objects' own x1..y2 columns (a server database). BoundsTable() is
+    // that table (num, x1, x2, y1, y2).
+    bool BoundsInObjects() const;
+    const char* BoundsTable() const;
+    // The engine's condition on the bounds of BoundsTable() aliased b meeting a rectangle whose
     // parameters are bound first, as x2, x1, y2, y1.
     const char* BoundsMeet() const;
 
