@@ -3,6 +3,7 @@
 // throwaway cluster started here through scripts/pg-test-cluster and stopped at the end. Uri() is
 // empty when there is none (Why() says why). Each run makes its own databases there.
 #include "zemis/db/DbConnection.h"
+#include "zemis/db/PgConnection.h"
 
 #include <unistd.h>
 
@@ -67,14 +68,7 @@ public:
     }
 
     // The URI of the database aName on this server.
-    std::string DatabaseUri(const std::string& aName) const
-    {
-        size_t start = FUri.find("://") + 3;
-        size_t slash = FUri.find('/', start), query = FUri.find('?', start);
-        size_t end = query == std::string::npos ? FUri.size() : query;
-        if (slash == std::string::npos || slash > end) slash = end;
-        return FUri.substr(0, slash) + "/" + aName + FUri.substr(end);
-    }
+    std::string DatabaseUri(const std::string& aName) const { return Zemis::PgUriOfDatabase(FUri, aName); }
 
     // libpq's key=value form of the database aName, for ogr2ogr's "PG:" names.
     std::string Keywords(const std::string& aName) const

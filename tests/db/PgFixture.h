@@ -24,15 +24,7 @@ inline std::string PgTestServer()
 }
 
 // aUri naming the database aName on the same server.
-inline std::string PgDatabaseUri(const std::string& aUri, const std::string& aName)
-{
-    size_t start = aUri.find("://") + 3;
-    size_t path = aUri.find_first_of("/?", start);
-    if (path == std::string::npos) return aUri + "/" + aName;
-    size_t end = aUri[path] == '/' ? aUri.find('?', path) : path;
-    if (end == std::string::npos) end = aUri.size();
-    return aUri.substr(0, path) + "/" + aName + aUri.substr(end);
-}
+inline std::string PgDatabaseUri(const std::string& aUri, const std::string& aName) { return Zemis::PgUriOfDatabase(aUri, aName); }
 
 // A new, empty database on the test server (PostGIS in it when the server has it), named after
 // aTag; returns its URI. The throwaway cluster removes it at the latest.

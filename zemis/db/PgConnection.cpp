@@ -636,6 +636,16 @@ std::string PgPlaceholders(std::string_view aSql, int& aCount)
     return r;
 }
 
+std::string PgUriOfDatabase(const std::string& aUri, const std::string& aName)
+{
+    size_t start = aUri.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t slash = aUri.find('/', start), query = aUri.find('?', start);
+    size_t end = query == std::string::npos ? aUri.size() : query;
+    if (slash == std::string::npos || slash > end) slash = end;
+    return aUri.substr(0, slash) + "/" + aName + aUri.substr(end);
+}
+
 std::string PgUriPassword(std::string_view aUri)
 {
     auto spans = PasswordSpans(aUri);

@@ -138,6 +138,9 @@ std::string PgPlaceholders(std::string_view aSql, int& aCount);
 // empty when there is none.
 std::string PgUriPassword(std::string_view aUri);
 // aUri with its password shown as "***".
+// aUri naming the database aName on the same server, with the same user and options.
+std::string PgUriOfDatabase(const std::string& aUri, const std::string& aName);
+
 std::string PgUriForMessages(std::string_view aUri);
 
 } // namespace Zemis
