@@ -6,7 +6,7 @@
 // for the run; left out without PostgreSQL). Prints the times (clock, processor of this process or
 // of ogr2ogr, and of the server's processes where they can be seen) and the peak memory each adds.
 //
-//   bench_gml [feature count (100000)] [folder]
+//   bench_gml [feature count (100000)] [folder, kept after the run]
 #include "BenchServer.h"
 #include "GmlBench.h"
 
@@ -127,8 +127,9 @@ void Ogr2Ogr(const std::string& anArguments, const char* aLabel, int aCount, con
 int main(int argc, char** argv)
 {
     int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2])
-                                         : std::filesystem::temp_directory_path() / ("bench_gml_" + std::to_string(getpid()));
+    bool keep = argc > 2;
+    std::filesystem::path dir = keep ? std::filesystem::path(argv[2])
+                                     : std::filesystem::temp_directory_path() / ("bench_gml_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
 
@@ -155,6 +156,6 @@ int main(int argc, char** argv)
                     "ogr2ogr GML -> PostGIS", count, &server);
         }
     }
-    std::filesystem::remove_all(dir);
+    if (!keep) std::filesystem::remove_all(dir);
     return 0;
 }

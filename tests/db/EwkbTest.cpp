@@ -196,4 +196,34 @@ TEST(Ewkb, ArcsBecomeChordsOfAtMostOneDegree)
     EXPECT_EQ(pts.size(), 91u);
 }
 
+TEST(Ewkb, ArcTurnsAreVerticesSoTheBoxIsTheObjectsBounds)
+{
+    // Arcs of a circle of radius 2 about (3, 4), from angle a0 sweeping s (degrees).
+    struct TCase {
+        double From, Sweep;
+    } cases[] = {{75, 30}, {-10, 200}, {100, -250}, {0, 90}, {45, 359}, {170, 5}, {-89.9999, 0.0001}};
+    for (auto& c : cases) {
+        double a0 = c.From * M_PI / 180, a1 = (c.From + c.Sweep) * M_PI / 180;
+        TPartData part;
+        part.Vertices = {{3 + 2 * std::cos(a0), 4 + 2 * std::sin(a0)},
+                         {3 + 2 * std::cos(a1), 4 + 2 * std::sin(a1), std::tan(c.Sweep * M_PI / 180 / 4)}};
+        TBounds box, arc;
+        for (auto& p : LinearPoints(part)) box.Add(p.X, p.Y);
+        for (int i = 0; i <= 200000; ++i) {
+            double t = a0 + (a1 - a0) * i / 200000;
+            arc.Add(3 + 2 * std::cos(t), 4 + 2 * std::sin(t));
+        }
+        // The bounds are the arc's own box; the chords' box holds them.
+        TBounds bounds = PartBounds(part);
+        EXPECT_NEAR(bounds.X1, arc.X1, 1e-9) << c.From << " " << c.Sweep;
+        EXPECT_NEAR(bounds.Y1, arc.Y1, 1e-9) << c.From << " " << c.Sweep;
+        EXPECT_NEAR(bounds.X2, arc.X2, 1e-9) << c.From << " " << c.Sweep;
+        EXPECT_NEAR(bounds.Y2, arc.Y2, 1e-9) << c.From << " " << c.Sweep;
+        EXPECT_LE(box.X1, bounds.X1) << c.From << " " << c.Sweep;
+        EXPECT_LE(box.Y1, bounds.Y1) << c.From << " " << c.Sweep;
+        EXPECT_GE(box.X2, bounds.X2) << c.From << " " << c.Sweep;
+        EXPECT_GE(box.Y2, bounds.Y2) << c.From << " " << c.Sweep;
+    }
+}
+
 } // namespace ZemisTest

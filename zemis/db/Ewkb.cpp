@@ -62,10 +62,22 @@ void AddEdge(std::vector<TPoint2>& aPoints, const TVertex& a, const TVertex& b)
 {
     TArc arc;
     if (ArcOf(a, b, b.Convexity, arc)) {
+        // The arc's turns are vertices too, so the geometry's box is the object's bounds.
+        TArcTurns turns = ArcTurns(arc);
         int steps = std::max(1, int(std::ceil(std::fabs(arc.Sweep) / cMaxStep)));
-        for (int i = 1; i < steps; ++i) {
-            double t = arc.Start + arc.Sweep * i / steps;
-            aPoints.push_back({arc.CX + arc.Radius * std::cos(t), arc.CY + arc.Radius * std::sin(t)});
+        TPoint2 p;
+        // A turn falling on a chord's end takes its place.
+        const double same = 1e-9;
+        for (int i = 1, turn = 0; i <= steps; ++i) {
+            double fraction = double(i) / steps;
+            for (; turn < turns.Count && turns.Turns[turn].Fraction < fraction + same; ++turn) {
+                ArcPoint(arc, turns.Turns[turn].Angle, p.X, p.Y);
+                aPoints.push_back(p);
+            }
+            if (i == steps) break;
+            if (turn > 0 && turns.Turns[turn - 1].Fraction > fraction - same) continue;
+            ArcPoint(arc, arc.Start + arc.Sweep * fraction, p.X, p.Y);
+            aPoints.push_back(p);
         }
     }
     aPoints.push_back({b.X, b.Y});

@@ -11,7 +11,8 @@
 //
 // Arcs are replaced by chords of at most 1 degree of sweep each, so a chord strays from its arc by
 // at most R * (1 - cos 0.5 degree), about 0.004 % of the radius; an arc's ends are its vertices
-// exactly.
+// exactly, and so are its turns (where it reaches farthest along an axis), so the geometry's box
+// holds the bounds the object is stored with.
 #include "zemis/db/ObjectGeometry.h"
 
 #include <string>

@@ -49,17 +49,37 @@ bool ArcOf(const TVertex& a, const TVertex& b, double c, TArc& anArc)
     return true;
 }
 
+TArcTurns ArcTurns(const TArc& anArc)
+{
+    TArcTurns r;
+    if (!(anArc.Sweep != 0) || !std::isfinite(anArc.Start)) return r;
+    const double quarter = M_PI / 2;
+    // The multiples of a quarter turn after the start, going the arc's way; a sweep is less than a
+    // full turn, so at most four of them lie inside it.
+    double step = anArc.Sweep > 0 ? 1 : -1;
+    double k = anArc.Sweep > 0 ? std::floor(anArc.Start / quarter) + 1 : std::ceil(anArc.Start / quarter) - 1;
+    for (int i = 0; i < 5 && r.Count < 4; ++i, k += step) {
+        double angle = k * quarter;
+        double fraction = (angle - anArc.Start) / anArc.Sweep;
+        // A turn at an end is that end's vertex.
+        if (fraction >= 1 - 1e-9) break;
+        if (fraction > 1e-9) r.Turns[r.Count++] = {fraction, angle};
+    }
+    return r;
+}
+
 namespace {
 
-// Adds the extreme points of the arc from a to b with convexity c.
+// Adds the turns of the arc from a to b with convexity c (its ends are vertices, added anyway).
 void AddArc(TBounds& aBounds, const TVertex& a, const TVertex& b, double c)
 {
     TArc arc;
     if (!ArcOf(a, b, c, arc)) return;
-    const int steps = 32;
-    for (int i = 1; i < steps; ++i) {
-        double t = arc.Start + arc.Sweep * i / steps;
-        aBounds.Add(arc.CX + arc.Radius * std::cos(t), arc.CY + arc.Radius * std::sin(t));
+    TArcTurns turns = ArcTurns(arc);
+    for (int i = 0; i < turns.Count; ++i) {
+        double x, y;
+        ArcPoint(arc, turns.Turns[i].Angle, x, y);
+        aBounds.Add(x, y);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The geometry of a map object as the database keeps it: shapes with a style, contours made of
 // parts, vertices with the convexity of the arc that ends at them (tan(sweep/4), 0 for a segment).
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -43,7 +44,27 @@ struct TArc {
 };
 bool ArcOf(const TVertex& a, const TVertex& b, double c, TArc& anArc);
 
-// Bounds of a part, arcs included.
+// The places strictly inside an arc where its circle reaches farthest along an axis (angles that are
+// multiples of 90 degrees), in the arc's direction: the angle and its fraction of the sweep. With its
+// ends they give the arc's exact bounds.
+struct TArcTurns {
+    struct TTurn {
+        double Fraction = 0, Angle = 0;
+    };
+    TTurn Turns[4];
+    int Count = 0;
+};
+TArcTurns ArcTurns(const TArc& anArc);
+// The point of the arc's circle at angle t.
+inline void ArcPoint(const TArc& anArc, double t, double& anX, double& anY);
+
+inline void ArcPoint(const TArc& anArc, double t, double& anX, double& anY)
+{
+    anX = anArc.CX + anArc.Radius * std::cos(t);
+    anY = anArc.CY + anArc.Radius * std::sin(t);
+}
+
+// Bounds of a part, arcs included (exactly: their ends and turns).
 TBounds PartBounds(const TPartData& aPart);
 TBounds ShapesBounds(const TShapeList& aShapes);
 

@@ -74,8 +74,9 @@ CREATE INDEX object_styles_num ON object_styles(num);
 )SQL";
 
 // The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree table
-// of bounds and a trigger in SQLite; in PostgreSQL an SP-GiST index over the objects' own bounds as
-// boxes (no second table to fill; cheaper to insert into than GiST), triggers in place of the keys
+// of bounds and a trigger in SQLite; in PostgreSQL the GiST index of the objects' PostGIS
+// geometries, whose boxes hold the objects' bounds (one index to fill, which other GIS programs use
+// too; the bounds columns then decide exactly), triggers in place of the keys
 // from objects to their layer and from styles to their object (cheaper for the many inserts than
 // keys the server checks row by row: a deleted layer still takes its objects along), and a sequence
 // that hands out blocks of object numbers to concurrent sessions.
@@ -89,7 +90,6 @@ END;
 
 const char* cPgTail = R"SQL(
 ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
-CREATE INDEX objects_box ON objects USING spgist (box(point(x1, y1), point(x2, y2)));
 CREATE FUNCTION objects_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   DELETE FROM object_styles WHERE num = OLD.num;
@@ -131,7 +131,7 @@ const char* TZemisDatabase::BoundsMeet() const
 {
     return FConn->Backend() == TBackendKind::Sqlite
                ? "b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4"
-               : "box(point(b.x1, b.y1), point(b.x2, b.y2)) && box(point(?2, ?4), point(?1, ?3))";
+               : "b.geom && ST_MakeEnvelope(?2, ?4, ?1, ?3) AND b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4";
 }
 
 std::string CurrentUserName()

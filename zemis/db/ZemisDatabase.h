@@ -143,8 +143,8 @@ public:
     void RefreshLayerViews(bool aRebuild = false);
 
     // Where the engine keeps the objects' bounds for rectangle queries: a table of its own (an SQLite
-    // R*Tree, object_bounds) or the objects' own x1..y2 columns (a server database). BoundsTable() is
-    // that table (num, x1, x2, y1, y2).
+    // R*Tree, object_bounds) or the objects' own x1..y2 columns, found through the index of their
+    // geometries (a server database). BoundsTable() is that table (num, x1, x2, y1, y2).
     bool BoundsInObjects() const;
     const char* BoundsTable() const;
     // The engine's condition on the bounds of BoundsTable() aliased b meeting a rectangle whose
