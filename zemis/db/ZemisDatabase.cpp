@@ -74,9 +74,10 @@ CREATE INDEX object_styles_num ON object_styles(num);
 )SQL";
 
 // The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree table
-// of bounds and a trigger in SQLite; in PostgreSQL the GiST index of the objects' PostGIS
-// geometries, whose boxes hold the objects' bounds (one index to fill, which other GIS programs use
-// too; the bounds columns then decide exactly), triggers in place of the keys
+// of bounds and a trigger in SQLite; in PostgreSQL the SP-GiST index of the objects' PostGIS
+// geometries, whose boxes hold the objects' bounds (one index to fill, cheaper to insert into than
+// GiST, which other GIS programs use too; the bounds columns then decide exactly), identifiers
+// compared byte by byte as SQLite does (no locale's collation on the many inserts), triggers in place of the keys
 // from objects to their layer and from styles to their object (cheaper for the many inserts than
 // keys the server checks row by row: a deleted layer still takes its objects along), and a sequence
 // that hands out blocks of object numbers to concurrent sessions.
@@ -105,7 +106,9 @@ END $$;
 CREATE TRIGGER layers_delete AFTER DELETE ON layers FOR EACH ROW EXECUTE FUNCTION layers_deleted();
 CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
 ALTER TABLE objects ADD COLUMN geom geometry;
-CREATE INDEX objects_geom ON objects USING gist (geom);
+CREATE INDEX objects_geom ON objects USING spgist (geom);
+ALTER TABLE objects ALTER COLUMN layer_id TYPE TEXT COLLATE "C";
+ALTER TABLE object_styles ALTER COLUMN style_id TYPE TEXT COLLATE "C";
 CREATE SCHEMA zemis_layers;
 CREATE UNIQUE INDEX db_tables_name ON db_tables(translate(name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
 CREATE INDEX db_fields_table ON db_fields(translate(table_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'), ord);
