@@ -146,6 +146,8 @@ void TMapObjectStore::MarkModified(const std::shared_ptr<TObjectState>& aState, 
 {
     if (aState->Gone) throw EZemisHostError("Объект \"" + aState->Id + "\" удалён");
     if (aGeometry) aState->GeometryDirty = true;
+    // A modified object is pending already (every vertex of a new shape comes here).
+    if (aState->Modified) return;
     aState->Modified = true;
     FPending[aState->Num] = aState;
 }
@@ -402,7 +404,7 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     // A new object has no rows yet: plain inserts; a stored one replaces its rows.
     // A server database updates a stored object's row only while its version is the one read.
     bool checked = !st.IsNew && Versioned();
-    // A server database also keeps the shapes as a PostGIS geometry (parameter 8, hex EWKB). The new
+    // A server database also keeps the shapes as a PostGIS geometry (parameter 8, EWKB). The new
     // object's insert names no cast, so the server may send many of them as one multi-row insert.
     auto& w = st.IsNew ? Statement(FWrite.InsertObject, Versioned() ? "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry, geom) "
                                                                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
@@ -420,9 +422,10 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
     w.BindBlob(7, geometry);
     if (Versioned()) {
-        std::string geom = ShapesToEwkbHex(st.Shapes);
+        // Sent as bytes: the server reads the geometry in its binary form, with no hexadecimal text.
+        std::string geom = ShapesToEwkb(st.Shapes);
         if (geom.empty()) w.BindNull(8);
-        else w.Bind(8, geom);
+        else w.BindBlob(8, geom);
     }
     if (checked) w.Bind(9, st.Version);
     w.Exec();
