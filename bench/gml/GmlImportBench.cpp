@@ -90,7 +90,8 @@ std::string ServerCpu(const Bench::TBenchServer* aServer, double aStart)
     return text;
 }
 
-void Import(TZemisAPIHelper& aHelper, const TMetaClasses& aClasses, const std::string& aFile, bool anUpdate,
+// Each returns its clock seconds.
+double Import(TZemisAPIHelper& aHelper, const TMetaClasses& aClasses, const std::string& aFile, bool anUpdate,
             const char* aLabel, int aCount, const Bench::TBenchServer* aServer = nullptr)
 {
     TImportSettings settings;
@@ -105,10 +106,11 @@ void Import(TZemisAPIHelper& aHelper, const TMetaClasses& aClasses, const std::s
     std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s%s  peak memory +%ld MB  problems %zu\n", aLabel, s,
                 aCount / s, GmlBench::CpuSeconds() - cpu, ServerCpu(aServer, server).c_str(), (PeakKb() - peak) / 1024,
                 importer.Errors().size());
+    return s;
 }
 
 // Runs ogr2ogr with anArguments (output first, then the file) and prints its times.
-void Ogr2Ogr(const std::string& anArguments, const char* aLabel, int aCount, const Bench::TBenchServer* aServer = nullptr)
+double Ogr2Ogr(const std::string& anArguments, const char* aLabel, int aCount, const Bench::TBenchServer* aServer = nullptr)
 {
     std::string cmd = "ogr2ogr " + anArguments + " -oo WRITE_GFS=NO -oo EXPOSE_GML_ID=NO > /dev/null 2>&1";
     double server = aServer ? aServer->CpuSeconds() : -1;
@@ -120,6 +122,7 @@ void Ogr2Ogr(const std::string& anArguments, const char* aLabel, int aCount, con
     std::printf("%-28s %8.2f s  %9.0f features/s  cpu %6.2f s%s  peak memory %ld MB  exit %d\n", aLabel, s, aCount / s,
                 GmlBench::CpuSeconds(RUSAGE_CHILDREN) - cpu, ServerCpu(aServer, server).c_str(), children.ru_maxrss / 1024,
                 rc);
+    return s;
 }
 
 } // namespace
@@ -151,9 +154,10 @@ int main(int argc, char** argv)
             std::printf("no PostgreSQL figures: %s\n", server.Why().c_str());
         } else {
             GmlBench::TBuiltDatabase onServer(server.DatabaseUri(server.NewDatabase("gml")));
-            Import(onServer.Helper(), onServer.Classes(), gml, false, "import (create), PostgreSQL", count, &server);
-            Ogr2Ogr("-f PostgreSQL \"PG:" + server.Keywords(server.NewDatabase("ogr")) + "\" '" + gml + "'",
+            double ours = Import(onServer.Helper(), onServer.Classes(), gml, false, "import (create), PostgreSQL", count, &server);
+            double theirs = Ogr2Ogr("-f PostgreSQL \"PG:" + server.Keywords(server.NewDatabase("ogr")) + "\" '" + gml + "'",
                     "ogr2ogr GML -> PostGIS", count, &server);
+            std::printf("PostgreSQL import / ogr2ogr: %.2f x\n", ours / theirs);
         }
     }
     if (!keep) std::filesystem::remove_all(dir);
