@@ -201,7 +201,7 @@ TEST(Ewkb, ArcTurnsAreVerticesSoTheBoxIsTheObjectsBounds)
     // Arcs of a circle of radius 2 about (3, 4), from angle a0 sweeping s (degrees).
     struct TCase {
         double From, Sweep;
-    } cases[] = {{75, 30}, {-10, 200}, {100, -250}, {0, 90}, {45, 359}, {170, 5}, {-89.9999, 0.0001}};
+    } cases[] = {{75.3, 30}, {-10.4, 200.7}, {100.2, -250.3}, {0, 90}, {45.5, 358.9}, {170, 5}, {-89.9999, 0.0001}};
     for (auto& c : cases) {
         double a0 = c.From * M_PI / 180, a1 = (c.From + c.Sweep) * M_PI / 180;
         TPartData part;

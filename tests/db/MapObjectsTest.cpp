@@ -3,6 +3,7 @@
 #include "zemis/db/ZemisDatabase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace ZemisTest {
@@ -244,6 +245,17 @@ TEST_F(TDbTest, RectangleQueriesUseObjectBounds)
     EXPECT_TRUE(QueryIds(Zemis::QueryByRect(*objects, 150, -5, 405, 3, {"XXXX00000001"})).empty());
     EXPECT_EQ(QueryIds(Zemis::QueryByRect(*objects, 5000, 20, -10, -20, {})).size(), 51u); // corners in any order
     EXPECT_THROW(Zemis::QueryByRect(*objects, 0, 0, std::nan(""), 1, {}), EZemisHostError);
+
+    // An arc of the circle of radius 10 about (0, -100) from 10° to 170.3°: its top (0, -90) lies
+    // between the points of its one-degree chords, which reach y = -90.00018 at most.
+    double a0 = 10 * M_PI / 180, a1 = 170.3 * M_PI / 180;
+    auto arc = objects->AddObject(s.Layer);
+    auto line = arc->Shapes()->Insert(-1, s.Style)->Contour()->Insert(-1);
+    line->InsertVertex(-1, 10 * std::cos(a0), -100 + 10 * std::sin(a0), 0);
+    line->InsertVertex(-1, 10 * std::cos(a1), -100 + 10 * std::sin(a1), std::tan((a1 - a0) / 4));
+    objects->UpdateChanges();
+    EXPECT_EQ(QueryIds(Zemis::QueryByRect(*objects, -1, -90.0001, 1, -80, {})), std::vector<std::string>{arc->ID()});
+    EXPECT_TRUE(QueryIds(Zemis::QueryByRect(*objects, -1, -89.9999, 1, -80, {})).empty());
 }
 
 // A rectangle meeting hundreds of objects streams them block by block, in stored order, passing
