@@ -136,7 +136,6 @@ std::map<std::string, TViewLayer> ViewLayers(TDbConnection& aConn)
     return r;
 }
 
-// Reads the semantic tables of the layers in aIds.
 // Layer ids for string_to_array(?, ',') (ids hold no commas).
 std::string IdList(const std::set<std::string>& anIds)
 {
@@ -145,6 +144,7 @@ std::string IdList(const std::set<std::string>& anIds)
     return r;
 }
 
+// Reads the semantic tables of the layers in aIds.
 void LoadTables(TZemisDatabase& aDb, const std::set<std::string>& aIds, std::map<std::string, TViewLayer>& aLayers)
 {
     auto& t = aDb.Conn().Cached("SELECT t.layer_id, t.id, t.name, t.db_table, f.name FROM sem_tables t JOIN db_tables d ON " +

@@ -52,7 +52,7 @@ bool ArcOf(const TVertex& a, const TVertex& b, double c, TArc& anArc)
 TArcTurns ArcTurns(const TArc& anArc)
 {
     TArcTurns r;
-    if (!(anArc.Sweep != 0) || !std::isfinite(anArc.Start)) return r;
+    if (anArc.Sweep == 0 || !std::isfinite(anArc.Start)) return r;
     const double quarter = M_PI / 2;
     // The multiples of a quarter turn after the start, going the arc's way; a sweep is less than a
     // full turn, so at most four of them lie inside it.

@@ -55,9 +55,8 @@ struct TArcTurns {
     int Count = 0;
 };
 TArcTurns ArcTurns(const TArc& anArc);
-// The point of the arc's circle at angle t.
-inline void ArcPoint(const TArc& anArc, double t, double& anX, double& anY);
 
+// The point of the arc's circle at angle t.
 inline void ArcPoint(const TArc& anArc, double t, double& anX, double& anY)
 {
     anX = anArc.CX + anArc.Radius * std::cos(t);

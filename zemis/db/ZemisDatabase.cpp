@@ -77,10 +77,10 @@ CREATE INDEX object_styles_num ON object_styles(num);
 // of bounds and a trigger in SQLite; in PostgreSQL the SP-GiST index of the objects' PostGIS
 // geometries, whose boxes hold the objects' bounds (one index to fill, cheaper to insert into than
 // GiST, which other GIS programs use too; the bounds columns then decide exactly), identifiers
-// compared byte by byte as SQLite does (no locale's collation on the many inserts), triggers in place of the keys
-// from objects to their layer and from styles to their object (cheaper for the many inserts than
-// keys the server checks row by row: a deleted layer still takes its objects along), and a sequence
-// that hands out blocks of object numbers to concurrent sessions.
+// compared byte by byte as SQLite does (no locale's collation on the many inserts), triggers in
+// place of the keys from objects to their layer and from styles to their object (cheaper for the
+// many inserts than keys the server checks row by row: a deleted layer still takes its objects
+// along), and a sequence that hands out blocks of object numbers to concurrent sessions.
 const char* cSqliteTail = R"SQL(
 CREATE VIRTUAL TABLE object_bounds USING rtree(num, x1, x2, y1, y2);
 CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
@@ -132,9 +132,11 @@ const char* TZemisDatabase::BoundsTable() const
 
 const char* TZemisDatabase::BoundsMeet() const
 {
-    return FConn->Backend() == TBackendKind::Sqlite
-               ? "b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4"
-               : "b.geom && ST_MakeEnvelope(?2, ?4, ?1, ?3) AND b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4";
+    // The bounds decide; on a server the index of the geometries, whose boxes hold the bounds,
+    // finds the candidates first.
+    static const std::string exact = "b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4";
+    static const std::string indexed = "b.geom && ST_MakeEnvelope(?2, ?4, ?1, ?3) AND " + exact;
+    return (BoundsInObjects() ? indexed : exact).c_str();
 }
 
 std::string CurrentUserName()
