@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "zemis/app/ZemisHost.h"
 

@@ -3,7 +3,7 @@
 // DOM); and binding a 1394-entry link table against a host database that holds the objects, next to
 // the host calls alone (one existence check and one fetch per entry). Measured in the same run.
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/classifier/resources/Resources.h"
 #include "plankat/support/XmlDocument.h"
 #include "plankat/support/ZipReader.h"

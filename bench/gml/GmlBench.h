@@ -2,7 +2,7 @@
 // What the GML benchmarks share: the clock, the peak memory, and a fresh database built with the
 // shipped classifier.
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "zemis/app/ZemisHost.h"
 

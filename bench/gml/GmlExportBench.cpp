@@ -11,7 +11,7 @@
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/gml/export/GmlExportRun.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/processing/TaskExecution.h"
 #include "zemis/app/ZemisHost.h"

@@ -12,7 +12,7 @@
 
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/gml/import/GmlImporter.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "zemis/app/ZemisHost.h"
 

@@ -4,7 +4,7 @@
 //
 //   bench_hostbuild [folder]
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "zemis/app/ZemisHost.h"
 #include "zemis/db/ZemisDatabase.h"

@@ -6,7 +6,7 @@
 // drawing-time view does; each style's painters are the host's own and are changed in place.
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/hostbuild/PlankatFacade.h"
 #include "plankat/support/Text.h"

@@ -6,7 +6,7 @@
 #include "plankat/classifier/Classifier.h"
 #include "plankat/classifier/ZemisClassifierMap.h"
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/processing/AutoFillObjectsProcessor.h"
 #include "plankat/processing/ObjectVerificationProcessor.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Builds the module's components into the add-on's list, in the order they are initialised, and
 // hands each the shared objects it needs.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #pragma once
 // The module's one add-on object: its attributes, its components, its start-up and shut-down steps
 // and the commands it offers in the host's menu.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/addon/AdminPassword.h"
 #include "plankat/addon/VxCustomAddon.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 
 #include "plankat/classifier/MetaRefBooks.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
 #include "plankat/support/XmlDocument.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The registry of class style sets, one per host style, and its file "СТИЛИ_ПЛАНКАТ.xml".
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/classifier/MetaClassStyles.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "plankat/classifier/MetaClassStyles.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The component that owns the loaded classifier, its link table and its class style sets for the
 // add-on's lifetime.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/classifier/Classifier.h"
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/ClassifierFile.h"

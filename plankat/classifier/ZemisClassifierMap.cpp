@@ -1,6 +1,6 @@
 #include "plankat/classifier/ZemisClassifierMap.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
 #include "plankat/support/Text.h"

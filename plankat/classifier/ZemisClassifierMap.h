@@ -1,6 +1,6 @@
 #pragma once
 // The link table: which host object was built for which classifier object.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/classifier/Classifier.h"
 #include "plankat/classifier/ZemisLink.h"
 

@@ -1,6 +1,6 @@
 #include "plankat/classifier/ZemisLink.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Text.h"
 #include "plankat/support/XmlDocument.h"
 

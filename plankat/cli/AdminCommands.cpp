@@ -6,7 +6,7 @@
 #include "plankat/addon/AdminPassword.h"
 #include "plankat/addon/PlankatCommands.h"
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/host/ZemisHostEntry.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/support/Exceptions.h"

@@ -4,7 +4,7 @@
 #include "CliOptions.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/processing/TaskExecution.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "plankat/geometry/TransformData.h"
 #include "plankat/gml/TransformationSetup.h"
 #include "plankat/gml/import/GmlImportRun.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/host/ZemisHostEntry.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"

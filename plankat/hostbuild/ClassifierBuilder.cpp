@@ -1,6 +1,6 @@
 #include "plankat/hostbuild/ClassifierBuilder.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierStyleBuilder.h"
 #include "plankat/support/Text.h"
 

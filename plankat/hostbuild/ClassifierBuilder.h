@@ -2,7 +2,7 @@
 // Builds the classifier into the active host database: a vector map per section, a layer per
 // subsection, styles per class, semantic tables and reference books with their values; then
 // rewrites the link table from what it built. Running it again updates the earlier build.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/classifier/Classifier.h"
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/ZemisClassifierMap.h"

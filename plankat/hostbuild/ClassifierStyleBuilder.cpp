@@ -4,7 +4,7 @@
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/MetaRefBooks.h"
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
 #include "plankat/support/Text.h"

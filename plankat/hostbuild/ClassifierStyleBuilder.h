@@ -1,7 +1,7 @@
 #pragma once
 // Writes the symbol painter of point classes into their host styles: the class picture framed by
 // three level rings and a cross, the pictures taken from the files of a symbol-list file.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/classifier/ClassifierTypes.h"
 #include "plankat/host/ZemisAPI.h"
 

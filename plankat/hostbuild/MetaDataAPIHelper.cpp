@@ -1,6 +1,6 @@
 #include "plankat/hostbuild/MetaDataAPIHelper.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Text.h"
 
 namespace Plankat {

@@ -1,6 +1,6 @@
 #include "plankat/hostbuild/PlankatFacade.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 
 #include <algorithm>

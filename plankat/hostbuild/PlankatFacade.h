@@ -1,7 +1,7 @@
 #pragma once
 // Drawing by status: the callback the host calls for every shape of a classifier style, which finds
 // the class and the class style set of the shape's style and lets them change the painters.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/classifier/Classifier.h"
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/ZemisClassifierMap.h"

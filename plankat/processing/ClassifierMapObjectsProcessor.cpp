@@ -1,7 +1,7 @@
 #include "plankat/processing/ClassifierMapObjectsProcessor.h"
 
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 

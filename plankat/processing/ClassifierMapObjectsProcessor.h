@@ -1,7 +1,7 @@
 #pragma once
 // The walk over the map objects of every classifier layer: each object is handed, with every class
 // of the layer whose style one of its shapes uses, to an ordered chain of per-object steps.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/classifier/Classifier.h"
 #include "plankat/processing/MapObjectsProcessor.h"
 #include "plankat/processing/TaskExecution.h"

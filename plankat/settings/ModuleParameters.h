@@ -1,6 +1,6 @@
 #pragma once
 // The module's parameters: held in memory for as long as the module is loaded, never stored.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 
 #include <cstdint>
 #include <string>

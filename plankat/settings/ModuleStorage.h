@@ -2,7 +2,7 @@
 // The module's settings in the host user profile: a user scope and a user-and-project scope (which
 // falls back to the global scope), both under one key prefix, linked to the host when the component
 // starts.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/settings/UserPrefs.h"
 
 #include <memory>

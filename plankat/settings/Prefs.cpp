@@ -1,6 +1,6 @@
 #include "plankat/settings/Prefs.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 
 namespace Plankat {
 

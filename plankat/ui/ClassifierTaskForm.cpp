@@ -2,7 +2,7 @@
 
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/classifier/tree/ObjectSearch.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/PlankatFacade.h"
 #include "plankat/ui/DelayedEvent.h"
 #include "plankat/ui/PanelIcons.h"

@@ -6,7 +6,7 @@
 #include "plankat/geometry/TransformData.h"
 #include "plankat/gml/TransformationSetup.h"
 #include "plankat/gml/export/GmlExportRun.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"

@@ -5,7 +5,7 @@
 #include "plankat/geometry/TransformData.h"
 #include "plankat/gml/TransformationSetup.h"
 #include "plankat/gml/import/GmlImportRun.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"

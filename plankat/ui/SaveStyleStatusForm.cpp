@@ -1,6 +1,6 @@
 #include "plankat/ui/SaveStyleStatusForm.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/ui/DialogParts.h"
 #include "plankat/ui/Messages.h"
 #include "plankat/ui/QtText.h"

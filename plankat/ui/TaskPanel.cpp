@@ -1,6 +1,6 @@
 #include "plankat/ui/TaskPanel.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/settings/ModuleStorage.h"
 #include "plankat/ui/QtText.h"
 

@@ -2,7 +2,7 @@
 // The module's task panel in the host main window ("Plankat.TaskPanel", captioned "Планкат") and
 // the form it holds. In a host without windows the host panel is still created and toggled, but no
 // form exists and the tree requests are ignored.
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 #include "plankat/host/ZemisAPI.h"
 #include "plankat/ui/ClassifierTaskForm.h"
 

@@ -1,7 +1,7 @@
 #include "plankat/ui/VerificationForm.h"
 
 #include "plankat/classifier/MetaClass.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/processing/ObjectVerificationProcessor.h"
 #include "plankat/ui/DialogParts.h"
 #include "plankat/ui/Messages.h"

@@ -2,7 +2,7 @@
 // host database (the user comes from ZEMIS_USER; the creator of a database is its administrator).
 #include "TestFolder.h"
 #include "plankat/addon/AdminPassword.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"

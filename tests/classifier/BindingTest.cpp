@@ -3,7 +3,7 @@
 #include "ClassifierFixtures.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"
 

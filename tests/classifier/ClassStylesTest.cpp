@@ -6,7 +6,7 @@
 #include "TestFolder.h"
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"

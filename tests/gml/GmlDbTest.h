@@ -5,7 +5,7 @@
 #include "gml/GmlTestFiles.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "zemis/app/ZemisHost.h"
 

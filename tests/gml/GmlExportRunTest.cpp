@@ -9,7 +9,7 @@
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/gml/export/GmlExportRun.h"
 #include "plankat/gml/import/GmlImportRun.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/processing/TaskExecution.h"
 #include "zemis/app/ZemisHost.h"

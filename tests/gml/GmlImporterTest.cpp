@@ -8,7 +8,7 @@
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/gml/FieldElementNames.h"
 #include "plankat/gml/import/GmlImportRun.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"

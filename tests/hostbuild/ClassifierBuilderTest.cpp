@@ -2,7 +2,7 @@
 // reuses and updates, the removal, and a build that the host stops half-way.
 #include "TestDatabase.h"
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"

@@ -6,7 +6,7 @@
 #include "TestFolder.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/hostbuild/PlankatFacade.h"
 #include "plankat/hostbuild/StatusStylesAnalysis.h"

@@ -4,7 +4,7 @@
 #include "TestFolder.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisClassifierMap.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierStyleBuilder.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/XmlDocument.h"

@@ -7,7 +7,7 @@
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/hostbuild/PlankatFacade.h"
 #include "plankat/settings/ModuleParameters.h"

@@ -1,7 +1,7 @@
 // Preferences through the host's user profile (scopes, fallback to the global scope, Boolean text,
 // the key prefix, the not-linked error) and the module parameters, on a real host database.
 #include "TestFolder.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/settings/ModuleStorage.h"
 #include "plankat/support/Exceptions.h"

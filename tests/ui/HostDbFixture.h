@@ -2,7 +2,7 @@
 // A host database with the default classifier built into it, made once per test program and copied
 // for every test, and the classifier storage bound to it as the add-on has it after a start.
 #include "plankat/classifier/MetaObjectStorage.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "TestFolder.h"
 #include "zemis/app/ZemisHost.h"

@@ -1,6 +1,6 @@
 // The administrator password dialog and the module parameters dialog, driven offscreen.
 #include "plankat/addon/AdminPassword.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/ui/ParametersForm.h"

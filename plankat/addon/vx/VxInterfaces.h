@@ -1,7 +1,10 @@
 #pragma once
-// Interfaces of the add-on API. Vtable order is the binary contract: methods are declared in the
-// order the host and add-ons call them, after the three base methods; interfaces have no virtual
-// destructors (an object goes away through Release).
+// Interfaces of the add-on API. Methods are declared in the order the host and add-ons call them,
+// after the three base methods; interfaces have no virtual destructors (an object goes away through
+// Release). The vtable order is only half of the contract: several methods pass C++ library types
+// (std::shared_ptr to the host's automation root, std::string), so a host and its add-ons must be
+// built with the same compiler family and C++ standard library, as plugin hosts such as QGIS require
+// of their plugins. Only the records of VxTypes.h are laid out byte for byte.
 #include "plankat/addon/vx/VxTypes.h"
 
 #include <memory>

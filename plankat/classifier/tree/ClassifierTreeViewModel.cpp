@@ -1,7 +1,7 @@
 #include "plankat/classifier/tree/ClassifierTreeViewModel.h"
 
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Text.h"
 
 namespace Plankat {

@@ -2,7 +2,7 @@
 
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/classifier/tree/ClassifierTreeViewModel.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/processing/LongOperation.h"
 #include "plankat/support/Text.h"
 

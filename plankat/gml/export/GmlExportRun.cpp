@@ -3,7 +3,7 @@
 #include "plankat/classifier/MetaClasses.h"
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/gml/export/GmlWriter.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/host/ZemisMetadataAPI.h"
 #include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"

@@ -4,7 +4,7 @@
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/gml/FieldElementNames.h"
 #include "plankat/gml/import/MemberSpool.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"

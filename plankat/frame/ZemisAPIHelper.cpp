@@ -1,4 +1,4 @@
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"

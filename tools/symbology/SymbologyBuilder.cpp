@@ -11,7 +11,7 @@
 #include "plankat/classifier/ClassifierFile.h"
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/hostbuild/StatusStylesAnalysis.h"
 #include "plankat/support/Exceptions.h"

@@ -1,6 +1,6 @@
 // The API helper against a real host database.
 #include "db/DbFixture.h"
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 
 using namespace Plankat;
 

@@ -1,6 +1,6 @@
-#include "plankat/addon/AddonComponent.h"
+#include "plankat/frame/AddonComponent.h"
 
-#include "plankat/host/ZemisAPIHelper.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Text.h"
 
 namespace Plankat {
