@@ -13,6 +13,7 @@
 #include "plankat/ui/TaskPanel.h"
 #include "zemis/addons/AddOnManager.h"
 #include "zemis/app/ZemisHost.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +80,11 @@ protected:
     {
         SetVxErrorInfo(nullptr);
         for (const auto& p : FTempFiles)
-            std::filesystem::remove(p);
+            std::filesystem::remove_all(p.parent_path());
     }
     std::string TempRegistry(const std::string& aName)
     {
-        auto p = std::filesystem::temp_directory_path() / ("plankat-test-" + aName + "-" + std::to_string(getpid()) + ".xml");
-        std::filesystem::remove(p);
+        auto p = FreshTestFolder("plankat-test-" + aName) / "registry.xml";
         FTempFiles.push_back(p);
         return p.string();
     }
@@ -326,9 +326,7 @@ TEST_F(PlankatAddon, FailedHostResultRaisesTheHostsLastError)
 
 TEST_F(PlankatAddon, StartsTheSettingsAndTheFacadeWithTheHost)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("plankat-addon-facade-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    auto dir = FreshTestFolder("plankat-addon-facade");
     {
         auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
         TPlankatAddon addon;

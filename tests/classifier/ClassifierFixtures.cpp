@@ -1,6 +1,7 @@
 #include "ClassifierFixtures.h"
 
 #include "plankat/support/Text.h"
+#include "TestFolder.h"
 
 #include <zip.h>
 
@@ -70,11 +71,7 @@ std::string ReadFile(const std::string& aPath)
 
 std::string MakeTempDir(const std::string& aTag)
 {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("plankat-" + aTag + "-" + std::to_string(rd()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    return FreshTestFolder("plankat-" + aTag).string();
 }
 
 namespace {

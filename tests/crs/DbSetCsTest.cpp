@@ -4,6 +4,7 @@
 #include "plankat/crs/GisDatabaseConfiguration.h"
 #include "zemis/cli/DbSetCsCommand.h"
 #include "zemis/app/ZemisHost.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@ namespace {
 struct SetCs : ::testing::Test {
     void SetUp() override
     {
-        Folder = std::filesystem::temp_directory_path() / ("crs-setcs-" + std::to_string(getpid()));
-        std::filesystem::create_directories(Folder);
+        Folder = FreshTestFolder("crs-setcs");
         Path = (Folder / "db.zdb").string();
         Zemis::TZemisHost::Create(Path);
     }

@@ -6,6 +6,7 @@
 #include "plankat/crs/ContourTransformer.h"
 #include "plankat/crs/DllCoordinateSystemProvider.h"
 #include "plankat/crs/json/JSONText.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,7 @@ TEST_F(GdalCatalog, BadDescriptionsGetTheirMessages)
 TEST(GdalProvider, FolderSearchAndRefusedLibraries)
 {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("crs-gdal-" + std::to_string(getpid()));
+    fs::path root = FreshTestFolder("crs-gdal");
     fs::create_directories(root / "empty");
     fs::create_directories(root / "nested" / "deeper");
     fs::copy_file(GdalFolder() + "/ZemisGdal.so", root / "nested" / "deeper" / "ZemisGdal.so");

@@ -4,6 +4,7 @@
 #include "plankat/geometry/ZemisContours.h"
 #include "plankat/host/ZemisAPI.h"
 #include "zemis/app/ZemisHost.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,9 +95,7 @@ class ZemisContoursDb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDir = std::filesystem::temp_directory_path() / ("plankat-geometry-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
+        FDir = FreshTestFolder("plankat-geometry");
         FPath = (FDir / "contours.zdb").string();
         Host = Zemis::TZemisHost::Create(FPath);
         auto map = Db()->Areas()->Item(0)->Maps()->AddVectorMap();

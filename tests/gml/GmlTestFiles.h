@@ -1,5 +1,7 @@
 #pragma once
 // Small GML texts and temporary files for the import tests.
+#include "TestFolder.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,9 +15,7 @@ class TTempFiles {
 public:
     TTempFiles()
     {
-        FDir = std::filesystem::temp_directory_path() /
-               ("gml_reader_" + std::to_string(::getpid()) + "_" + std::to_string(sCounter++));
-        std::filesystem::create_directories(FDir);
+        FDir = FreshTestFolder("gml_reader_" + std::to_string(sCounter++));
     }
     ~TTempFiles() { std::filesystem::remove_all(FDir); }
     std::string Write(const std::string& aName, const std::string& aText)

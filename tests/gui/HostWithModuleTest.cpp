@@ -3,7 +3,7 @@
 // tree filtered, objects hidden by status on the map, an object found by GLOBALID, export and
 // re-import; screenshots of the host, the object window and the explorer window.
 #include "TestFolder.h"
-#include "ui/DialogDriver.h"
+#include "ui/ModalDriver.h"
 #include "ui/UiFixture.h"
 
 #include "plankat/support/Text.h"

@@ -6,6 +6,7 @@
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,10 +95,7 @@ const char* const kSub1Table = "e0000000-0000-0000-0000-000000000001";
 
 std::string MakeTempDir()
 {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("plankat-hostbuild-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    return FreshTestFolder("plankat-hostbuild").string();
 }
 
 std::string Join(const std::vector<std::string>& aParts, const char* aSeparator)

@@ -366,9 +366,7 @@ TEST(ShippedSymbolsTest, OneImagePerPointClass)
     EXPECT_EQ(extra, std::vector<std::string>{}) << "listed classes that are no point classes";
 
     // A style of the first listed class gets its picture from the shipped file.
-    fs::path dir = fs::temp_directory_path() / ("plankat-shipped-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = FreshTestFolder("plankat-shipped");
     {
         auto host = Zemis::TZemisHost::Create(ZemisTest::NewTestDatabaseName(dir, "db.zdb"));
         TZemisAPIHelper helper;

@@ -11,6 +11,7 @@
 #include "zemis/app/ZemisHost.h"
 
 #include "addon/ProgramRun.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -135,9 +136,7 @@ class ProcessorsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device rd;
-        FDir = (std::filesystem::temp_directory_path() / ("plankat-processing-" + std::to_string(rd()))).string();
-        std::filesystem::create_directories(FDir);
+        FDir = FreshTestFolder("plankat-processing").string();
         FHost = Zemis::TZemisHost::Create(FDir + "/db.zdb");
         FHelper.LinkWithZemis(FHost->Application());
         Load();

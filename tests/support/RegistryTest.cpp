@@ -2,6 +2,7 @@
 
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Registry.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ using namespace Plankat;
 namespace {
 std::string FreshFile(const char* aName)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("plankat-registry-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    auto p = dir / aName;
-    std::filesystem::remove(p);
-    return p.string();
+    return (FreshTestFolder(std::string("plankat-registry-") + aName) / aName).string();
 }
 
 std::string ReadAll(const std::string& aFile)

@@ -41,6 +41,7 @@ private:
     static std::string Template()
     {
         static const std::string path = [] {
+            // Made in the first test, kept for the program: named without the test.
             std::filesystem::path dir = std::filesystem::temp_directory_path() / ("plankat-ui-template-" + std::to_string(::getpid()));
             std::filesystem::remove_all(dir);
             std::filesystem::create_directories(dir);

@@ -1,6 +1,7 @@
 #pragma once
-// Driving windows from a test: typing text, and a handler that runs once the next modal window of a
-// type is open (inside its event loop), fills it in and closes it.
+// Driving windows from a test: typing text as a keyboard would, a handler that runs once the next
+// modal window of a type is open (inside its event loop), fills it in and closes it, and a driver of
+// rules for windows a test cannot reach directly (dialogs and message boxes opened inside a call).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -112,5 +114,79 @@ inline void AnswerMessage(std::string& aText, const QString& aButton = QStringLi
             aBox.reject();
     });
 }
+
+// Runs rules on the visible windows every few milliseconds while any event loop runs; answers every
+// message box.
+class TDialogDriver {
+public:
+    TDialogDriver()
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+        FTimer.start();
+    }
+
+    // Runs anAction once, from the event loop, on the first visible window for which aMatch holds
+    // (the action may open a nested event loop; the driver keeps running inside it).
+    void Once(std::function<bool(QWidget*)> aMatch, std::function<void(QWidget*)> anAction)
+    {
+        FRules.push_back({std::move(aMatch), std::move(anAction), false});
+    }
+    // Runs anAction once on the first visible window of type T.
+    template <class T>
+    void OnceFor(std::function<void(T*)> anAction)
+    {
+        Once([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+             [anAction](QWidget* w) { anAction(qobject_cast<T*>(w)); });
+    }
+
+    // Every message box is recorded as "title|text" and answered with the first of aButtons it offers.
+    std::vector<std::string> Messages;
+    std::vector<QMessageBox::StandardButton> FAnswers{QMessageBox::Yes, QMessageBox::Ok};
+
+private:
+    struct TRule {
+        std::function<bool(QWidget*)> Match;
+        std::function<void(QWidget*)> Action;
+        bool Done;
+    };
+
+    void Tick()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                if (box->property("answered").toBool())
+                    continue;
+                box->setProperty("answered", true);
+                Messages.push_back((box->windowTitle() + "|" + box->text()).toStdString());
+                for (auto b : FAnswers)
+                    if (QAbstractButton* button = box->button(b)) {
+                        QPointer<QAbstractButton> p(button);
+                        QTimer::singleShot(0, [p] {
+                            if (p)
+                                p->click();
+                        });
+                        break;
+                    }
+                continue;
+            }
+            for (auto& rule : FRules)
+                if (!rule.Done && rule.Match(w)) {
+                    rule.Done = true;
+                    QPointer<QWidget> p(w);
+                    auto action = rule.Action;
+                    QTimer::singleShot(0, [p, action] {
+                        if (p)
+                            action(p);
+                    });
+                }
+        }
+    }
+
+    QTimer FTimer;
+    std::vector<TRule> FRules;
+};
 
 } // namespace PlankatUiTest

@@ -7,7 +7,7 @@
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/TaskRunPanel.h"
 #include "plankat/ui/VerificationForm.h"
-#include "ui/DialogDriver.h"
+#include "ui/ModalDriver.h"
 #include "ui/HostDbFixture.h"
 #include "ui/UiFixture.h"
 

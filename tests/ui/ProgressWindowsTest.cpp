@@ -3,7 +3,7 @@
 #include "plankat/ui/LongOperationForm.h"
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/TaskRunPanel.h"
-#include "ui/DialogDriver.h"
+#include "ui/ModalDriver.h"
 #include "ui/UiFixture.h"
 
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "plankat/ui/QueryPasswordForm.h"
 #include "zemis/app/ZemisHost.h"
 #include "TestFolder.h"
-#include "ui/DialogDriver.h"
+#include "ui/ModalDriver.h"
 #include "ui/UiFixture.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "plankat/ui/QueryPasswordForm.h"
 #include "plankat/ui/SaveStyleStatusForm.h"
 #include "plankat/ui/VerificationForm.h"
-#include "ui/DialogDriver.h"
+#include "ui/ModalDriver.h"
 #include "ui/HostDbFixture.h"
 #include "ui/UiFixture.h"
 #include "zemis/addons/AddOnManager.h"

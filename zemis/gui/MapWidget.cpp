@@ -3,6 +3,7 @@
 #include "zemis/db/MapObjects.h"
 #include "zemis/render/MapRenderer.h"
 #include "zemis/render/ShapeDrawing.h"
+#include "zemis/render/ViewTransform.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -61,21 +62,28 @@ double TMapWidget::Scale() const
     return std::max(width(), 1) / (w.ViewX2 - w.ViewX1);
 }
 
-QPointF TMapWidget::ToWorld(QPointF aPixel) const
+TViewTransform TMapWidget::Transform() const
 {
     auto& w = FHost->WindowState();
-    double s = Scale();
-    return {w.ViewX1 + aPixel.x() / s, w.ViewY2 - aPixel.y() / s};
+    TViewTransform t;
+    t.Scale = Scale();
+    t.OriginX = w.ViewX1;
+    t.OriginY = w.ViewY2;
+    return t;
 }
+
+QPointF TMapWidget::ToWorld(QPointF aPixel) const { return Transform().ToWorld(aPixel); }
 
 void TMapWidget::SetView(double anX1, double anY2, double aScale)
 {
     if (!std::isfinite(anX1) || !std::isfinite(anY2) || !(aScale > 1e-12) || !(aScale < 1e12)) return;
     auto& w = FHost->WindowState();
+    TViewTransform t;
+    t.Scale = aScale, t.OriginX = anX1, t.OriginY = anY2;
     w.ViewX1 = anX1;
     w.ViewY2 = anY2;
-    w.ViewX2 = anX1 + std::max(width(), 1) / aScale;
-    w.ViewY1 = anY2 - std::max(height(), 1) / aScale;
+    w.ViewX2 = t.RightEdge(std::max(width(), 1));
+    w.ViewY1 = t.BottomEdge(std::max(height(), 1));
     Redraw();
     if (ViewChanged) ViewChanged();
 }
@@ -90,11 +98,8 @@ void TMapWidget::ShowRect(const TBounds& aRect)
         w.ViewX1 = aRect.X1, w.ViewY1 = aRect.Y1, w.ViewX2 = aRect.X2, w.ViewY2 = aRect.Y2;
         return;
     }
-    double rw = aRect.X2 - aRect.X1, rh = aRect.Y2 - aRect.Y1;
-    if (!(rw > 0) && !(rh > 0)) rw = rh = 1;
-    const double w = std::max(width(), 1), h = std::max(height(), 1);
-    double s = std::min(rw > 0 ? w / rw : HUGE_VAL, rh > 0 ? h / rh : HUGE_VAL);
-    SetView((aRect.X1 + aRect.X2) / 2 - w / 2 / s, (aRect.Y1 + aRect.Y2) / 2 + h / 2 / s, s);
+    auto t = TViewTransform::Fitted(aRect.X1, aRect.Y1, aRect.X2, aRect.Y2, std::max(width(), 1), std::max(height(), 1));
+    SetView(t.OriginX, t.OriginY, t.Scale);
 }
 
 void TMapWidget::ShowAll() { ShowRect(StoredExtentWithMargin(*FHost->Database())); }
@@ -244,11 +249,7 @@ void TMapWidget::DrawSelection(QPainter& aPainter)
     auto app = FHost->Application();
     auto selection = app->Selection();
     if (selection->Count() == 0) return;
-    auto& w = FHost->WindowState();
-    TViewTransform t;
-    t.Scale = Scale();
-    t.OriginX = w.ViewX1;
-    t.OriginY = w.ViewY2;
+    const TViewTransform t = Transform();
     auto objects = app->ActiveDb()->MapObjects();
     TShapeOutline outline;
     std::vector<TVertex> vertices;
@@ -267,12 +268,7 @@ void TMapWidget::DrawSelection(QPainter& aPainter)
     }
 }
 
-QPointF TMapWidget::ToPixel(QPointF aWorld) const
-{
-    auto& w = FHost->WindowState();
-    double s = Scale();
-    return {(aWorld.x() - w.ViewX1) * s, (w.ViewY2 - aWorld.y()) * s};
-}
+QPointF TMapWidget::ToPixel(QPointF aWorld) const { return Transform().ToImage(aWorld); }
 
 void TMapWidget::paintEvent(QPaintEvent*)
 {
@@ -312,8 +308,9 @@ void TMapWidget::resizeEvent(QResizeEvent*)
     auto& w = FHost->WindowState();
     double s = (w.ViewX2 - w.ViewX1) > 0 && width() > 0 ? Scale() : 0;
     if (!(s > 0) || !std::isfinite(s)) return;
-    w.ViewX2 = w.ViewX1 + width() / s;
-    w.ViewY1 = w.ViewY2 - height() / s;
+    TViewTransform t = Transform();
+    w.ViewX2 = t.RightEdge(width());
+    w.ViewY1 = t.BottomEdge(height());
     Redraw();
     if (ViewChanged) ViewChanged();
 }

@@ -24,6 +24,8 @@ class QThread;
 
 namespace Zemis {
 
+struct TViewTransform;
+
 class TMapWidget : public QWidget {
 public:
     explicit TMapWidget(std::shared_ptr<TZemisHost> aHost, QWidget* aParent = nullptr);
@@ -98,6 +100,8 @@ private:
     void StopDrawing();
     void DrawSelection(QPainter& aPainter);
     void DrawCreation(QPainter& aPainter);
+    // The view of the window state at the widget's size: the same transform the drawing uses.
+    TViewTransform Transform() const;
     QPointF ToPixel(QPointF aWorld) const;
     void AddCreationPoint(QPointF aWorld);
     void FinishCreation();

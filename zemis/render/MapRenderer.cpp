@@ -71,11 +71,8 @@ TRenderStats TMapRenderer::Render(QImage& anImage, const TBounds& aRect, const Q
 
     // The rectangle fitted into the image and centred; the query covers the whole image.
     const double w = anImage.width(), h = anImage.height();
-    TViewTransform t;
-    t.Scale = std::min(w / (x2 - x1), h / (y2 - y1));
-    t.OriginX = (x1 + x2) / 2 - w / 2 / t.Scale;
-    t.OriginY = (y1 + y2) / 2 + h / 2 / t.Scale;
-    const double qx1 = t.OriginX, qx2 = t.OriginX + w / t.Scale, qy1 = t.OriginY - h / t.Scale, qy2 = t.OriginY;
+    const TViewTransform t = TViewTransform::Fitted(x1, y1, x2, y2, w, h);
+    const double qx1 = t.OriginX, qx2 = t.RightEdge(w), qy1 = t.BottomEdge(h), qy2 = t.OriginY;
 
     anImage.fill(aBackground);
     QPainter qp(&anImage);

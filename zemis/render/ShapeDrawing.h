@@ -3,6 +3,7 @@
 // filled odd-even, so holes stay empty), text painters and symbol painters with their pictures.
 #include "plankat/host/ZemisAPI.h"
 #include "zemis/db/ObjectGeometry.h"
+#include "zemis/render/ViewTransform.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace Zemis {
-
-// World to image: x grows to the right, y upwards; Scale pixels per world unit.
-struct TViewTransform {
-    double Scale = 1, OriginX = 0, OriginY = 0; // world point shown at the image's top left corner
-    QPointF ToImage(double anX, double anY) const { return {(anX - OriginX) * Scale, (OriginY - anY) * Scale}; }
-    // Pixels for a size given in millimetres of paper: fixed on screen (96 dots per inch) when
-    // aViewScale is 0, else as at the map scale 1 : (1 / aViewScale), so it follows zooming.
-    double PaperToPixels(double aMillimetres, double aViewScale) const;
-};
 
 // A shape's parts in image coordinates, arcs replaced by short chords.
 struct TShapeOutline {

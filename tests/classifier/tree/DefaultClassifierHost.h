@@ -6,6 +6,7 @@
 #include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "zemis/app/ZemisHost.h"
+#include "TestFolder.h"
 
 #include <unistd.h>
 
@@ -39,10 +40,7 @@ public:
 
     static std::filesystem::path FreshFolder(const std::string& aPrefix)
     {
-        auto folder = std::filesystem::temp_directory_path() / (aPrefix + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        return folder;
+        return FreshTestFolder(aPrefix);
     }
 
     TClassifier& Classifier() { return *Storage->FClassifier; }
