@@ -79,7 +79,9 @@ void TGmlImportRun::Run(const std::vector<std::string>& aFiles, TTaskExecution& 
             OnFileDone(path, failed, importer.Errors().size() + (failed ? 1 : 0));
         if (stopped)
             throw Exception(cStopped);
-        // A stop asked for during the file's last steps is seen here.
+        // A stop asked for during the file's last steps is seen here, however recently messages were
+        // pumped.
+        ResetMessagePumpThrottle();
         anExecution.Activity().OperationRunning();
         if (anExecution.Terminated())
             throw Exception(cStopped);
