@@ -1,6 +1,6 @@
 #include "AdminCommands.h"
 
-#include "CliOptions.h"
+#include "CommandSession.h"
 #include "PackageInput.h"
 
 #include "plankat/addon/AdminPassword.h"
@@ -24,15 +24,15 @@ using namespace Plankat;
 
 namespace {
 
-struct TCommandInfo {
+struct TAdminCommand {
     const char* Usage;
     const char* Help;
     std::vector<std::string> Options; // each takes one value
 };
 
-const std::map<std::string, TCommandInfo>& CommandInfos()
+const std::map<std::string, TAdminCommand>& CommandInfos()
 {
-    static const std::map<std::string, TCommandInfo> infos = {
+    static const std::map<std::string, TAdminCommand> infos = {
         {"build",
          {"plankat build --db FILE [--package ZIP|FOLDER] [--links FILE] [--password-file F]",
           "Builds or updates the classifier in the host database: maps, layers, styles, semantic tables\n"
@@ -117,19 +117,19 @@ private:
     std::unique_ptr<TPlankatCommands> FCommands;
 };
 
-int RunDbCommand(const std::string& aName, const TOptions& anOptions)
+int RunDbCommand(const std::string& aName, const TCommandLine& anOptions)
 {
     if (!anOptions.Positional.empty())
-        throw TUsageError("unexpected argument " + anOptions.Positional[0]);
-    std::string db = Value(anOptions, "--db");
+        throw EUsageError("unexpected argument " + anOptions.Positional[0]);
+    std::string db = anOptions.Value("--db");
     if (db.empty())
-        throw TUsageError("--db FILE is required");
-    std::string out = Value(anOptions, "--out");
+        throw EUsageError("--db FILE is required");
+    std::string out = anOptions.Value("--out");
     if (aName == "save-links" && out.empty())
-        throw TUsageError("--out FILE is required");
-    std::string links = Value(anOptions, "--links");
+        throw EUsageError("--out FILE is required");
+    std::string links = anOptions.Value("--links");
     bool build = aName == "build";
-    TSession session(db, Value(anOptions, "--package"), links, build, Value(anOptions, "--password-file"));
+    TSession session(db, anOptions.Value("--package"), links, build, anOptions.Value("--password-file"));
     std::string message;
     if (build) {
         message = session.Commands().BuildClassifier();
@@ -142,7 +142,7 @@ int RunDbCommand(const std::string& aName, const TOptions& anOptions)
     else if (aName == "save-links")
         session.Commands().SaveLinks(out);
     else {
-        std::string symbols = Value(anOptions, "--symbols");
+        std::string symbols = anOptions.Value("--symbols");
         message = session.Commands().LoadImages(symbols.empty() ? DefaultSymbolList() : symbols);
     }
     if (!message.empty())
@@ -150,21 +150,21 @@ int RunDbCommand(const std::string& aName, const TOptions& anOptions)
     return 0;
 }
 
-TAdminPasswordKind PasswordKind(const TOptions& anOptions)
+TAdminPasswordKind PasswordKind(const TCommandLine& anOptions)
 {
     if (anOptions.Positional.size() != 1)
-        throw TUsageError("say which password: build or maintenance");
+        throw EUsageError("say which password: build or maintenance");
     if (anOptions.Positional[0] == "build")
         return TAdminPasswordKind::apkBuild;
     if (anOptions.Positional[0] == "maintenance")
         return TAdminPasswordKind::apkMaintenance;
-    throw TUsageError("unknown password " + anOptions.Positional[0] + " (build or maintenance)");
+    throw EUsageError("unknown password " + anOptions.Positional[0] + " (build or maintenance)");
 }
 
-int SetPassword(const TOptions& anOptions)
+int SetPassword(const TCommandLine& anOptions)
 {
     TAdminPasswordKind kind = PasswordKind(anOptions);
-    std::string file = Value(anOptions, "--password-file");
+    std::string file = anOptions.Value("--password-file");
     std::string password;
     TPasswordOrigin origin;
     if (!ReadPassword(file, "Новый пароль: ", password, &origin))
@@ -197,21 +197,12 @@ const char* AdminCommandsUsage()
 
 int RunAdminCommand(const std::string& aName, const std::vector<std::string>& anArgs)
 {
-    const TCommandInfo& info = CommandInfos().at(aName);
-    try {
-        TOptions options = ParseOptions(anArgs, info.Options);
-        if (options.Help) {
-            std::cout << "usage: " << info.Usage << "\n\n" << info.Help << cPasswordHelp;
-            return 0;
-        }
-        return aName == "set-password" ? SetPassword(options) : RunDbCommand(aName, options);
-    } catch (const TUsageError& e) {
-        std::cerr << "plankat " << aName << ": " << e.what() << "\nusage: " << info.Usage << "\n";
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "plankat: " << e.what() << "\n";
-        return 1;
-    }
+    const TAdminCommand& command = CommandInfos().at(aName);
+    TCommandInfo info = CommandInfo(aName, command.Usage, std::string(command.Help) + cPasswordHelp);
+    info.Options.Values = command.Options;
+    return RunCommand(info, anArgs, [&aName](const TCommandLine& aLine) {
+        return aName == "set-password" ? SetPassword(aLine) : RunDbCommand(aName, aLine);
+    });
 }
 
 } // namespace PlankatCli

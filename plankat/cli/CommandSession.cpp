@@ -10,18 +10,28 @@ namespace PlankatCli {
 
 using namespace Plankat;
 
-TCommandSession::TCommandSession(const TOptions& anOptions, bool aReadOnly)
+TCommandInfo CommandInfo(const std::string& aName, const std::string& aUsage, const std::string& aHelp)
 {
-    FDbPath = Value(anOptions, "--db");
+    TCommandInfo r;
+    r.Name = "plankat " + aName;
+    r.Usage = "usage: " + aUsage + "\n";
+    r.Help = "usage: " + aUsage + "\n\n" + aHelp;
+    r.Program = "plankat";
+    return r;
+}
+
+TCommandSession::TCommandSession(const TCommandLine& anOptions, bool aReadOnly)
+{
+    FDbPath = anOptions.Value("--db");
     if (FDbPath.empty())
-        throw TUsageError("--db FILE is required");
+        throw EUsageError("--db FILE is required");
     if (!anOptions.Positional.empty())
-        throw TUsageError("unexpected argument " + anOptions.Positional[0]);
+        throw EUsageError("unexpected argument " + anOptions.Positional[0]);
     FHelper.LinkWithZemis(OpenZemisDatabase(FDbPath, aReadOnly));
     FStorage = std::make_unique<TMetaObjectStorage>(&FHelper);
-    auto package = OpenPackage(Value(anOptions, "--package"));
+    auto package = OpenPackage(anOptions.Value("--package"));
     LoadPackage(*FStorage, *package);
-    std::string links = Value(anOptions, "--links");
+    std::string links = anOptions.Value("--links");
     if (!links.empty())
         BindLinkTable(*FStorage, links);
 }

@@ -1,22 +1,26 @@
 #pragma once
-// What the database commands of the tool share: the database with the classifier bound to it, the
-// run's progress, journal and execution, and reading an affine transformation file.
-#include "CliOptions.h"
+// What the commands of the tool share: how a command reports, the database with the classifier
+// bound to it, and the run's progress, journal and execution.
 
 #include "plankat/classifier/MetaObjectStorage.h"
 #include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/processing/TaskExecution.h"
+#include "plankat/support/CommandLine.h"
 
 #include <memory>
 #include <string>
 
 namespace PlankatCli {
 
+// The command "plankat <aName>": usage errors read "plankat <aName>: <message>" followed by
+// "usage: <aUsage>"; "--help" prints the usage and aHelp; failures read "plankat: <message>", exit 1.
+Plankat::TCommandInfo CommandInfo(const std::string& aName, const std::string& aUsage, const std::string& aHelp);
+
 // The database of "--db" and the classifier of "--package" bound to it, with the link table of
-// "--links" when given. No "--db" or a positional argument raises TUsageError.
+// "--links" when given. No "--db" or a positional argument raises EUsageError.
 class TCommandSession {
 public:
-    TCommandSession(const TOptions& anOptions, bool aReadOnly);
+    TCommandSession(const Plankat::TCommandLine& anOptions, bool aReadOnly);
     ~TCommandSession();
     TCommandSession(const TCommandSession&) = delete;
     TCommandSession& operator=(const TCommandSession&) = delete;

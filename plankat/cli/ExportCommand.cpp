@@ -1,6 +1,5 @@
 #include "ExportCommand.h"
 
-#include "CliOptions.h"
 #include "CommandSession.h"
 #include "TerminalProgress.h"
 #include "TransformationInput.h"
@@ -33,22 +32,19 @@ const char* const cHelp =
     "keeps the file being written complete.\n"
     "Exit code: 0 done, 1 objects rejected or not written or the run failed, 2 usage, 130 stopped by Ctrl+C.\n";
 
-constexpr int cStoppedExitCode = 130;
-
-int Export(const TOptions& anOptions)
+int Export(const TCommandLine& anOptions)
 {
-    std::string out = Value(anOptions, "--out");
-    std::string affine = Value(anOptions, "--affine");
-    std::string targetText = Value(anOptions, "--target-cs");
-    const auto layerIt = anOptions.Lists.find("--layer");
-    const std::vector<std::string> layers = layerIt == anOptions.Lists.end() ? std::vector<std::string>{} : layerIt->second;
-    bool all = anOptions.Flags.count("--all") > 0;
+    std::string out = anOptions.Value("--out");
+    std::string affine = anOptions.Value("--affine");
+    std::string targetText = anOptions.Value("--target-cs");
+    const std::vector<std::string>& layers = anOptions.List("--layer");
+    bool all = anOptions.Flag("--all");
     if (out.empty())
-        throw TUsageError("--out DIR is required");
+        throw EUsageError("--out DIR is required");
     if (layers.empty() == !all)
-        throw TUsageError("name the layers with --layer NAME or give --all");
+        throw EUsageError("name the layers with --layer NAME or give --all");
     if (!affine.empty() && !targetText.empty())
-        throw TUsageError("--affine and --target-cs exclude each other");
+        throw EUsageError("--affine and --target-cs exclude each other");
     TCoordinateReferenceDef target;
     if (!targetText.empty())
         target = ParseCoordinateSystemOption("--target-cs", targetText);
@@ -60,7 +56,7 @@ int Export(const TOptions& anOptions)
     for (const auto& name : layers) {
         const TMetaClass* layer = run.FindLayer(name);
         if (!layer)
-            throw TUsageError("no classifier layer is named \"" + name + "\"");
+            throw EUsageError("no classifier layer is named \"" + name + "\"");
         run.SelectLayer(*layer);
     }
 
@@ -86,8 +82,8 @@ int Export(const TOptions& anOptions)
               << "Отклонено проверкой: " << run.RejectedObjects() << "\n"
               << "Не записано из-за ошибок: " << run.FailedObjects() << "\n";
     if (run.Stopped())
-        return cStoppedExitCode;
-    return run.Failed() || run.RejectedObjects() > 0 || run.FailedObjects() > 0 ? 1 : 0;
+        return cExitStopped;
+    return run.Failed() || run.RejectedObjects() > 0 || run.FailedObjects() > 0 ? cExitFailed : cExitDone;
 }
 
 } // namespace
@@ -96,21 +92,11 @@ const char* ExportCommandUsage() { return cUsage; }
 
 int RunExportCommand(const std::vector<std::string>& anArgs)
 {
-    try {
-        TOptions options = ParseOptions(anArgs, {"--db", "--out", "--affine", "--target-cs", "--package", "--links"},
-                                        {"--all"}, {"--layer"});
-        if (options.Help) {
-            std::cout << "usage: " << cUsage << "\n\n" << cHelp;
-            return 0;
-        }
-        return Export(options);
-    } catch (const TUsageError& e) {
-        std::cerr << "plankat export: " << e.what() << "\nusage: " << cUsage << "\n";
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "plankat: " << e.what() << "\n";
-        return 1;
-    }
+    TCommandInfo info = CommandInfo("export", cUsage, cHelp);
+    info.Options.Values = {"--db", "--out", "--affine", "--target-cs", "--package", "--links"};
+    info.Options.Flags = {"--all"};
+    info.Options.Repeatable = {"--layer"};
+    return RunCommand(info, anArgs, Export);
 }
 
 } // namespace PlankatCli

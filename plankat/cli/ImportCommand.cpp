@@ -1,7 +1,8 @@
 #include "ImportCommand.h"
 
-#include "CliOptions.h"
+#include "CommandSession.h"
 #include "PackageInput.h"
+#include "TerminalProgress.h"
 #include "TransformationInput.h"
 
 #include "plankat/classifier/MetaObjectStorage.h"
@@ -15,12 +16,7 @@
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <csignal>
 #include <iostream>
-#include <optional>
 
 namespace PlankatCli {
 
@@ -43,38 +39,28 @@ const char* const cHelp =
     "committed (every 500 features). Journals: $XDG_DATA_HOME/ImportGml.\n"
     "Exit code: 0 done, 1 the error journal is not empty, 2 usage, 130 stopped by Ctrl+C.\n";
 
-std::atomic<bool> gStop{false};
-
-extern "C" void RequestStop(int) { gStop = true; }
-
-// As the other long commands of the tool: stopped by Ctrl+C.
-constexpr int cStoppedExitCode = 130;
-
 struct TImportOptions {
     std::string Db, Affine, SourceCs, Package, Links;
     bool Update = false;
-    bool Help = false;
     std::vector<std::string> Files;
 };
 
-TImportOptions ParseImportOptions(const std::vector<std::string>& anArgs)
+TImportOptions ImportOptions(const TCommandLine& options)
 {
-    TOptions options = ParseOptions(anArgs, {"--db", "--affine", "--source-cs", "--package", "--links"}, {"--update"});
     TImportOptions r;
-    r.Help = options.Help;
-    r.Db = Value(options, "--db");
-    r.Affine = Value(options, "--affine");
-    r.SourceCs = Value(options, "--source-cs");
+    r.Db = options.Value("--db");
+    r.Affine = options.Value("--affine");
+    r.SourceCs = options.Value("--source-cs");
     if (!r.Affine.empty() && !r.SourceCs.empty())
-        throw TUsageError("--affine and --source-cs exclude each other");
-    r.Package = Value(options, "--package");
-    r.Links = Value(options, "--links");
-    r.Update = options.Flags.count("--update") > 0;
+        throw EUsageError("--affine and --source-cs exclude each other");
+    r.Package = options.Value("--package");
+    r.Links = options.Value("--links");
+    r.Update = options.Flag("--update");
     r.Files = options.Positional;
-    if (!r.Help && r.Db.empty())
-        throw TUsageError("--db FILE is required");
-    if (!r.Help && r.Files.empty())
-        throw TUsageError("name at least one GML file");
+    if (r.Db.empty())
+        throw EUsageError("--db FILE is required");
+    if (r.Files.empty())
+        throw EUsageError("name at least one GML file");
     return r;
 }
 
@@ -105,42 +91,28 @@ int Import(const TImportOptions& anOptions)
         settings.Transformer = transformed ? &transformation : nullptr;
         TGmlImportRun run(&helper, storage.FClassifier->FClassses, settings);
 
-        bool terminal = ::isatty(STDERR_FILENO);
-        size_t features = 0;
-        std::string current;
-        run.OnFileStarted = [&](size_t anIndex, const std::string& aPath) {
-            features = 0;
-            current = "[" + std::to_string(anIndex + 1) + "/" + std::to_string(anOptions.Files.size()) + "] " + aPath;
-        };
-        run.OnFeature = [&] {
-            if (gStop)
-                throw EAbort("stopped");
-            if (terminal && ++features % 1000 == 0)
-                std::cerr << "\r" << current << ": " << features << std::flush;
-        };
+        TCommandRun command;
+        TTerminalProgress progress(command.Activity);
         run.OnFileDone = [&](const std::string& aPath, bool aFailed, size_t aProblems) {
-            if (terminal)
-                std::cerr << "\r\033[K" << std::flush;
+            progress.ClearLine();
             std::cout << aPath << ": "
                       << (aFailed ? "failed" : aProblems ? std::to_string(aProblems) + " problem(s)" : "imported") << "\n"
                       << std::flush;
         };
-        run.StopRequested = [] { return gStop.load(); };
-        auto previous = std::signal(SIGINT, RequestStop);
         try {
-            run.Run(anOptions.Files);
+            run.Run(anOptions.Files, command.Execution);
         } catch (const std::exception& e) {
+            progress.ClearLine();
             std::cerr << "plankat: " << e.what() << "\n";
             code = 1;
         }
-        std::signal(SIGINT, previous);
         std::cout << "log: " << run.LogFileName() << "\n";
         if (!run.ErrorText().empty()) {
             std::cout << "errors: " << run.ErrorsLogFileName() << "\n";
             code = 1;
         }
-        if (gStop)
-            code = cStoppedExitCode;
+        if (TTerminalProgress::Interrupted())
+            code = cExitStopped;
     }
     helper.LinkWithZemis(nullptr);
     return code;
@@ -152,20 +124,10 @@ const char* ImportCommandUsage() { return cUsage; }
 
 int RunImportCommand(const std::vector<std::string>& anArgs)
 {
-    try {
-        TImportOptions options = ParseImportOptions(anArgs);
-        if (options.Help) {
-            std::cout << "usage: " << cUsage << "\n\n" << cHelp;
-            return 0;
-        }
-        return Import(options);
-    } catch (const TUsageError& e) {
-        std::cerr << "plankat import: " << e.what() << "\nusage: " << cUsage << "\n";
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "plankat: " << e.what() << "\n";
-        return 1;
-    }
+    TCommandInfo info = CommandInfo("import", cUsage, cHelp);
+    info.Options.Values = {"--db", "--affine", "--source-cs", "--package", "--links"};
+    info.Options.Flags = {"--update"};
+    return RunCommand(info, anArgs, [](const TCommandLine& aLine) { return Import(ImportOptions(aLine)); });
 }
 
 } // namespace PlankatCli

@@ -1,6 +1,6 @@
 #pragma once
 // `plankat import`: GML files into a host database. Returns the exit code: 0 done, 1 a file failed
-// or had problems (the error journal is not empty) or the run was stopped, 2 usage.
+// or had problems (the error journal is not empty), 2 usage, 130 stopped by Ctrl+C.
 #include <string>
 #include <vector>
 

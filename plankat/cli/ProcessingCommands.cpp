@@ -1,6 +1,5 @@
 #include "ProcessingCommands.h"
 
-#include "CliOptions.h"
 #include "CommandSession.h"
 #include "TerminalProgress.h"
 
@@ -18,19 +17,16 @@ using namespace Plankat;
 
 namespace {
 
-// Exit code of a run that Ctrl+C stopped.
-constexpr int cStoppedExitCode = 130;
-
-struct TCommandInfo {
+struct TProcessingCommand {
     const char* Usage;
     const char* Help;
     std::vector<std::string> Options; // each takes one value
     std::vector<std::string> Flags;
 };
 
-const std::map<std::string, TCommandInfo>& CommandInfos()
+const std::map<std::string, TProcessingCommand>& CommandInfos()
 {
-    static const std::map<std::string, TCommandInfo> infos = {
+    static const std::map<std::string, TProcessingCommand> infos = {
         {"check",
          {"plankat check --db FILE [--json] [--package ZIP|FOLDER] [--links FILE]",
           "Checks every map object of the classifier's layers against its class: geometry form,\n"
@@ -76,7 +72,7 @@ void PrintJournal(const TLinesLog& aJournal)
         std::cout << line.Text << "\n";
 }
 
-int Check(const TOptions& anOptions)
+int Check(const TCommandLine& anOptions)
 {
     TCommandSession session(anOptions, true);
     TObjectVerificationProcessor verification(session.Helper());
@@ -94,7 +90,7 @@ int Check(const TOptions& anOptions)
     run.Journal->WriteInfo("Процесс завершен");
     const TVerifyObjectsLog& logs = verification.Logs();
     bool stopped = run.Activity->Terminated();
-    if (anOptions.Flags.count("--json")) {
+    if (anOptions.Flag("--json")) {
         nlohmann::ordered_json doc;
         doc["journal"] = nlohmann::json::array();
         for (const auto& line : run.Journal->Lines())
@@ -129,19 +125,19 @@ int Check(const TOptions& anOptions)
         return 2;
     }
     if (stopped)
-        return cStoppedExitCode;
+        return cExitStopped;
     return logs.Count() == 0 ? 0 : 1;
 }
 
-int FillIds(const TOptions& anOptions)
+int FillIds(const TCommandLine& anOptions)
 {
     TCommandSession session(anOptions, false);
     TAutoFillObjectsProcessor fill(session.Helper());
     fill.FClassifier = session.Classifier();
-    fill.FGUIDObjectProcessor->FFillEmpty = !anOptions.Flags.count("--no-fill-empty-globalid");
-    fill.FGUIDObjectProcessor->FFillFailed = !anOptions.Flags.count("--no-fill-invalid-globalid");
-    fill.FClassIDObjectProcessor->FFillEmpty = !anOptions.Flags.count("--no-fill-empty-classid");
-    fill.FClassIDObjectProcessor->FFillFailed = !anOptions.Flags.count("--no-fill-invalid-classid");
+    fill.FGUIDObjectProcessor->FFillEmpty = !anOptions.Flag("--no-fill-empty-globalid");
+    fill.FGUIDObjectProcessor->FFillFailed = !anOptions.Flag("--no-fill-invalid-globalid");
+    fill.FClassIDObjectProcessor->FFillEmpty = !anOptions.Flag("--no-fill-empty-classid");
+    fill.FClassIDObjectProcessor->FFillFailed = !anOptions.Flag("--no-fill-invalid-classid");
     TCommandRun run;
     run.Journal->WriteInfo("Запуск процесса заполнения полей объектов");
     std::string error;
@@ -162,7 +158,7 @@ int FillIds(const TOptions& anOptions)
     std::cout << "\n";
     for (const auto& line : fill.SummaryLines())
         std::cout << line << "\n";
-    return run.Activity->Terminated() ? cStoppedExitCode : 0;
+    return run.Activity->Terminated() ? cExitStopped : cExitDone;
 }
 
 } // namespace
@@ -182,22 +178,13 @@ const char* ProcessingCommandsUsage()
 
 int RunProcessingCommand(const std::string& aName, const std::vector<std::string>& anArgs)
 {
-    const TCommandInfo& info = CommandInfos().at(aName);
-    int failure = aName == "check" ? 2 : 1;
-    try {
-        TOptions options = ParseOptions(anArgs, info.Options, info.Flags);
-        if (options.Help) {
-            std::cout << "usage: " << info.Usage << "\n\n" << info.Help << cCommonHelp;
-            return 0;
-        }
-        return aName == "check" ? Check(options) : FillIds(options);
-    } catch (const TUsageError& e) {
-        std::cerr << "plankat " << aName << ": " << e.what() << "\nusage: " << info.Usage << "\n";
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "plankat: " << e.what() << "\n";
-        return failure;
-    }
+    const TProcessingCommand& command = CommandInfos().at(aName);
+    TCommandInfo info = CommandInfo(aName, command.Usage, std::string(command.Help) + cCommonHelp);
+    info.Options.Values = command.Options;
+    info.Options.Flags = command.Flags;
+    // An error of the check is told apart from its findings (1).
+    info.FailureCode = aName == "check" ? cExitUsage : cExitFailed;
+    return RunCommand(info, anArgs, aName == "check" ? Check : FillIds);
 }
 
 } // namespace PlankatCli

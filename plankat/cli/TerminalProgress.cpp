@@ -51,8 +51,14 @@ TTerminalProgress::~TTerminalProgress()
 {
     SetMessagePumpHook(nullptr);
     sigaction(SIGINT, &gPrevious, nullptr);
+    ClearLine();
+}
+
+void TTerminalProgress::ClearLine()
+{
     if (FDrawn)
         std::fputs("\r\033[K", stderr);
+    FDrawn = false;
 }
 
 bool TTerminalProgress::Interrupted() { return gInterrupted != 0; }

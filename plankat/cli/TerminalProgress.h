@@ -15,6 +15,9 @@ public:
     TTerminalProgress(const TTerminalProgress&) = delete;
     TTerminalProgress& operator=(const TTerminalProgress&) = delete;
 
+    // Erases the progress line, when one is drawn, so that a line of output can follow.
+    void ClearLine();
+
     // True once Ctrl+C was pressed.
     static bool Interrupted();
 

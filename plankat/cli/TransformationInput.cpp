@@ -1,12 +1,11 @@
 #include "TransformationInput.h"
 
-#include "CliOptions.h"
-
 #include "plankat/crs/CoordinateSystemCatalog.h"
 #include "plankat/crs/GisDatabaseConfiguration.h"
 #include "plankat/geometry/TransformData.h"
 #include "plankat/gml/TransformationSetup.h"
 #include "plankat/host/ZemisHostEntry.h"
+#include "plankat/support/CommandLine.h"
 #include "plankat/support/Files.h"
 
 #include <fstream>
@@ -41,7 +40,7 @@ TCoordinateReferenceDef ParseCoordinateSystemOption(const std::string& anOption,
     TCoordinateReferenceDef def;
     auto blank = [](const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; };
     if (!def.TryParse(aText) || blank(def.Format) || blank(def.Parameters))
-        throw TUsageError(anOption + " wants \"FORMAT:PARAMS\", e.g. \"EPSG:4326\" or \"PROJ4:+proj=longlat +datum=WGS84\"");
+        throw EUsageError(anOption + " wants \"FORMAT:PARAMS\", e.g. \"EPSG:4326\" or \"PROJ4:+proj=longlat +datum=WGS84\"");
     def.Caption = aText;
     return def;
 }

@@ -7,6 +7,7 @@
 
 #include "plankat/classifier/ClassifierStats.h"
 #include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/support/CommandLine.h"
 
 #include <clocale>
 #include <exception>
@@ -17,34 +18,43 @@
 
 namespace {
 
-void Usage()
+std::string UsageText()
 {
-    std::cerr << "usage:\n"
-                 "  plankat classifier stats [--package ZIP|FOLDER]\n"
-              << PlankatCli::AdminCommandsUsage() << PlankatCli::ProcessingCommandsUsage() << "  "
-              << PlankatCli::ImportCommandUsage() << "\n  " << PlankatCli::ExportCommandUsage() << "\n"
-              << "  plankat COMMAND --help\n"
-              << "--db FILE names a database file, or a PostgreSQL database by a URI (postgresql://...).\n";
+    return std::string("usage:\n"
+                       "  plankat classifier stats [--package ZIP|FOLDER]\n") +
+           PlankatCli::AdminCommandsUsage() + PlankatCli::ProcessingCommandsUsage() + "  " +
+           PlankatCli::ImportCommandUsage() + "\n  " + PlankatCli::ExportCommandUsage() + "\n" +
+           "  plankat COMMAND --help\n" +
+           "--db FILE names a database file, or a PostgreSQL database by a URI (postgresql://...).\n";
 }
 
-int ClassifierStats(const std::vector<std::string>& anArgs)
+void Usage() { std::cerr << UsageText(); }
+
+int PrintClassifierStats(const std::string& aPackage)
 {
-    std::string package;
-    for (size_t i = 0; i < anArgs.size(); ++i) {
-        if (anArgs[i] == "--package" && i + 1 < anArgs.size())
-            package = anArgs[++i];
-        else {
-            Usage();
-            return 2;
-        }
-    }
     Plankat::TMetaObjectStorage storage(nullptr);
-    auto file = PlankatCli::OpenPackage(package);
+    auto file = PlankatCli::OpenPackage(aPackage);
     PlankatCli::LoadPackage(storage, *file);
     auto stats = Plankat::TClassifierStats::Collect(*storage.FClassifier, *file);
     for (const auto& [name, value] : stats.Lines())
         std::cout << name << ": " << value << "\n";
     return 0;
+}
+
+// Wrong arguments show the tool's usage.
+int ClassifierStats(const std::vector<std::string>& anArgs)
+{
+    Plankat::TCommandInfo info;
+    info.Usage = UsageText();
+    info.Program = "plankat";
+    info.Options.Values = {"--package"};
+    info.Options.Help = false;
+    info.Options.Positional = false;
+    info.Options.RepeatsReplace = true;
+    info.Options.NeedsValue = info.Options.Unknown = "";
+    return Plankat::RunCommand(info, anArgs, [](const Plankat::TCommandLine& aLine) {
+        return PrintClassifierStats(aLine.Value("--package"));
+    });
 }
 
 } // namespace
@@ -65,13 +75,8 @@ int main(int argc, char** argv)
         return PlankatCli::RunImportCommand({args.begin() + 1, args.end()});
     if (args[0] == "export")
         return PlankatCli::RunExportCommand({args.begin() + 1, args.end()});
-    try {
-        if (args.size() >= 2 && args[0] == "classifier" && args[1] == "stats")
-            return ClassifierStats({args.begin() + 2, args.end()});
-    } catch (const std::exception& e) {
-        std::cerr << "plankat: " << e.what() << "\n";
-        return 1;
-    }
+    if (args.size() >= 2 && args[0] == "classifier" && args[1] == "stats")
+        return ClassifierStats(std::vector<std::string>(args.begin() + 2, args.end()));
     Usage();
     return 2;
 }

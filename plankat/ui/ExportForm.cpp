@@ -12,6 +12,7 @@
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 #include "plankat/ui/QtText.h"
+#include "plankat/ui/TaskRunPanel.h"
 #include "plankat/ui/TransformationPage.h"
 #include "plankat/ui/UserQuestions.h"
 
@@ -111,36 +112,6 @@ bool FilterItem(QTreeWidgetItem* anItem, const QStringList& aWords, bool anAnces
     return visible;
 }
 
-// Progress of the run on the form's bar (one step per section) and a responsive window meanwhile.
-class TFormActivity : public TTerminatedTaskActivity {
-public:
-    explicit TFormActivity(QProgressBar* aBar) : FBar(aBar) {}
-    void OperationStarted(const std::string&, int anIterationCount) override
-    {
-        if (FDepth++ == 0) {
-            FBar->setRange(0, std::max(anIterationCount, 1));
-            FBar->setValue(0);
-        }
-        QCoreApplication::processEvents();
-    }
-    void OperationIterate(const std::string&) override
-    {
-        if (FDepth == 1)
-            FBar->setValue(FBar->value() + 1);
-        QCoreApplication::processEvents();
-    }
-    void OperationCompleted() override { --FDepth; }
-    void Reset() override
-    {
-        TTerminatedTaskActivity::Reset();
-        FDepth = 0;
-    }
-
-private:
-    QProgressBar* FBar;
-    int FDepth = 0;
-};
-
 class TMemoLog : public TLog {
 public:
     explicit TMemoLog(QPlainTextEdit* aMemo) : FMemo(aMemo) {}
@@ -212,7 +183,7 @@ TExportForm::TExportForm(QWidget* aParent) : QDialog(aParent)
     connect(FNextButton, &QPushButton::clicked, this, &TExportForm::NextClick);
     connect(FPrevButton, &QPushButton::clicked, this, &TExportForm::PrevClick);
     connect(FCloseButton, &QPushButton::clicked, this, &TExportForm::CloseClick);
-    FActivity = std::make_shared<TFormActivity>(FProgressBar);
+    FActivity = std::make_shared<TProgressBarTaskActivity>(FProgressBar);
     resize(780, 600);
     UpdateButtons();
 }

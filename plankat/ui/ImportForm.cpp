@@ -6,11 +6,13 @@
 #include "plankat/gml/TransformationSetup.h"
 #include "plankat/gml/import/GmlImportRun.h"
 #include "plankat/frame/ZemisAPIHelper.h"
+#include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 #include "plankat/ui/FinallyMessageForm.h"
 #include "plankat/ui/QtText.h"
+#include "plankat/ui/TaskRunPanel.h"
 #include "plankat/ui/TransformationPage.h"
 #include "plankat/ui/UserQuestions.h"
 
@@ -94,6 +96,7 @@ TImportForm::TImportForm(QWidget* aParent) : QDialog(aParent)
     FProgressBar->setObjectName("ProgressBar");
     FProgressBar->setValue(0);
     bottom->addWidget(FProgressBar, 1);
+    FActivity = std::make_shared<TProgressBarTaskActivity>(FProgressBar, TProgressBarTaskActivity::psBeforeEachItem);
     FPrevButton = new QPushButton("< Назад");
     FPrevButton->setObjectName("PrevButton");
     FNextButton = new QPushButton("Далее >");
@@ -212,29 +215,21 @@ void TImportForm::RunImport()
         files.push_back(ToUtf8(FFiles->topLevelItem(i)->text(cPathColumn)));
         FFiles->topLevelItem(i)->setText(cInfoColumn, QString());
     }
-    size_t current = 0;
-    run->OnFileStarted = [&](size_t anIndex, const std::string&) {
-        current = anIndex;
-        FProgressBar->setValue(int(anIndex) + 1);
-    };
+    size_t done = 0;
     run->OnFileDone = [&](const std::string&, bool aFailed, size_t aProblems) {
         const std::string info = aFailed ? "Ошибка, см. журнал" : aProblems ? Format("Замечаний: %d", {aProblems}) : "Импортирован";
-        FFiles->topLevelItem(int(current))->setText(cInfoColumn, ToQString(info));
-    };
-    run->OnFeature = [] { QCoreApplication::processEvents(); };
-    run->StopRequested = [this] {
-        QCoreApplication::processEvents();
-        return FTerminated;
+        FFiles->topLevelItem(int(done++))->setText(cInfoColumn, ToQString(info));
     };
 
-    FTerminated = false;
+    FActivity->Reset();
     FProcessed = true;
-    FProgressBar->setRange(0, count);
     FProgressBar->setValue(0);
     UpdateButtons();
+    // Without teoGenerateExceptionOnTerminate a stop ends the run after the current file.
+    TTaskExecution execution({FActivity}, {});
     std::string stop;
     try {
-        run->Run(files);
+        run->Run(files, execution);
     } catch (const std::exception& e) {
         stop = e.what();
     }
@@ -302,7 +297,7 @@ void TImportForm::done(int aResult)
 {
     StoreLayout();
     if (FProcessed) {
-        FTerminated = true;
+        FActivity->Terminate();
         return;
     }
     FPages->setCurrentIndex(0);

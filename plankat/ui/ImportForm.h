@@ -1,6 +1,6 @@
 #pragma once
 // The import dialog: a list of GML files, the transformation, and the run of TGmlImportRun file by
-// file with its journals. Its size, position and column widths are kept in the user profile.
+// file with its journals; the run's progress and stop go through TProgressBarTaskActivity. Its size, position and column widths are kept in the user profile.
 #include "plankat/crs/ImpExpTransformation.h"
 
 #include <QDialog>
@@ -19,6 +19,7 @@ namespace Plankat {
 
 class TClassifier;
 class TCoordinateSystemCatalog;
+class TProgressBarTaskActivity;
 class TTransformationPage;
 class TZemisAPIHelper;
 
@@ -69,7 +70,8 @@ private:
     std::unique_ptr<TCoordinateSystemCatalog> FCatalog;
     TCommonTransformation FCommonTransformation;
     bool FProcessed = false;
-    bool FTerminated = false;
+    // The run's progress on the bar; closing the dialog during a run stops it after the current file.
+    std::shared_ptr<TProgressBarTaskActivity> FActivity;
 
     QStackedWidget* FPages;
     QTreeWidget* FFiles;

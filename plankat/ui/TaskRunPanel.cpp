@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Plankat {
 
 QColor TRichEditLog::TypeColor(TLogMessageType aType, const QPalette& aPalette)
@@ -53,6 +55,34 @@ void TRichEditLog::DoWrite(TLogMessageType aType, const std::string& aMessage)
     format.setForeground(TypeColor(line.Type, FRichEdit->palette()));
     cursor.insertText(ToQString(line.Text), format);
     FRichEdit->verticalScrollBar()->setValue(FRichEdit->verticalScrollBar()->maximum());
+}
+
+TProgressBarTaskActivity::TProgressBarTaskActivity(QProgressBar* aBar, TSteps aSteps) : FBar(aBar), FSteps(aSteps) {}
+
+void TProgressBarTaskActivity::OperationStarted(const std::string&, int anIterationCount)
+{
+    const bool outermost = FDepth++ == 0;
+    if (outermost && FBar) {
+        FBar->setRange(0, std::max(anIterationCount, 1));
+        FBar->setValue(0);
+    }
+    if (!outermost || FSteps == psAfterEachItem)
+        QCoreApplication::processEvents();
+}
+
+void TProgressBarTaskActivity::OperationIterate(const std::string&)
+{
+    if (FDepth == 1 && FBar)
+        FBar->setValue(FBar->value() + 1);
+    QCoreApplication::processEvents();
+}
+
+void TProgressBarTaskActivity::OperationRunning() { QCoreApplication::processEvents(); }
+
+void TProgressBarTaskActivity::Reset()
+{
+    TTerminatedTaskActivity::Reset();
+    FDepth = 0;
 }
 
 void BindProgressLabel(TProgressLabelTaskActivity& anActivity, QLabel* aLabel, QProgressBar* aBar)

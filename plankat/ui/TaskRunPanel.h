@@ -30,6 +30,28 @@ private:
     QPointer<QPlainTextEdit> FRichEdit;
 };
 
+// A run's progress on a bar, one step per iteration of its outermost operation; the window stays
+// responsive meanwhile (pending events are processed at each start, step and OperationRunning), and
+// Terminate asks the run to stop. The export wizard and the import dialog show their runs with it.
+class TProgressBarTaskActivity : public TTerminatedTaskActivity {
+public:
+    // How the run iterates its outermost operation: after each item, so the window responds from the
+    // start; or before each item, so the first step follows the start at once and events wait for it.
+    enum TSteps { psAfterEachItem, psBeforeEachItem };
+
+    explicit TProgressBarTaskActivity(QProgressBar* aBar, TSteps aSteps = psAfterEachItem);
+    void OperationStarted(const std::string& aCaption, int anIterationCount) override;
+    void OperationIterate(const std::string& aCaption) override;
+    void OperationRunning() override;
+    void OperationCompleted() override { --FDepth; }
+    void Reset() override;
+
+private:
+    QPointer<QProgressBar> FBar;
+    TSteps FSteps;
+    int FDepth = 0;
+};
+
 // Shows an activity's label text and position in a label and a bar whenever its progress changes.
 void BindProgressLabel(TProgressLabelTaskActivity& anActivity, QLabel* aLabel, QProgressBar* aBar);
 

@@ -10,6 +10,7 @@
 #include "plankat/gml/import/GmlImportRun.h"
 #include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
+#include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"
@@ -315,7 +316,8 @@ TEST_F(ImporterTest, RunJournalsEachBadFileAndGoesOn)
         done.push_back(std::filesystem::path(aPath).filename().string() + (aFailed ? " failed" : ""));
     };
     long before = TestXml::PeakMemoryKb();
-    run.Run(files);
+    TTaskExecution execution({}, {});
+    run.Run(files, execution);
     EXPECT_LT(TestXml::PeakMemoryKb() - before, 200 * 1024) << "memory stays bounded";
     EXPECT_EQ(done.size(), files.size());
 
@@ -348,14 +350,22 @@ TEST_F(ImporterTest, StopKeepsCommittedBatches)
     std::string first = FFiles.Write("a.gml", Collection(body));
     std::string second = FFiles.Write("b.gml", Collection(Street(code, "", "b")));
 
-    TGmlImportRun run(&FHelper, Classes(), TImportSettings());
-    int features = 0;
-    run.OnFeature = [&] {
-        if (++features == 550)
-            throw EAbort("stop");
+    // Stopped at the 550th feature: with teoGenerateExceptionOnTerminate the next feature raises.
+    class TStopAtFeature : public TProgressTaskActivity {
+    public:
+        void OperationIterate(const std::string& aCaption) override
+        {
+            TProgressTaskActivity::OperationIterate(aCaption);
+            if (Depth() == 2 && ++FFeatures == 550)
+                Terminate();
+        }
+        int FFeatures = 0;
     };
+    TGmlImportRun run(&FHelper, Classes(), TImportSettings());
+    TTaskExecution execution({std::make_shared<TStopAtFeature>()}, {});
+    execution.FOptions = teoGenerateExceptionOnTerminate;
     try {
-        run.Run({first, second});
+        run.Run({first, second}, execution);
         FAIL();
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Процесс остановлен");
@@ -363,8 +373,11 @@ TEST_F(ImporterTest, StopKeepsCommittedBatches)
     EXPECT_EQ(ObjectIds("Street").size(), 501u) << "the batch committed at index 500 stays";
     EXPECT_NE(run.ErrorText().find(first + "\tПроцесс остановлен\r\n"), std::string::npos);
 
+    // Without the option a stop waits for the end of the current file.
     TGmlImportRun between(&FHelper, Classes(), TImportSettings());
-    between.StopRequested = [] { return true; };
-    EXPECT_THROW(between.Run({second, second}), Exception);
+    auto stopped = std::make_shared<TTerminatedTaskActivity>();
+    stopped->Terminate();
+    TTaskExecution betweenFiles({stopped}, {});
+    EXPECT_THROW(between.Run({second, second}, betweenFiles), Exception);
     EXPECT_EQ(ObjectIds("Street").size(), 502u) << "a stop between files ends the run after the current one";
 }

@@ -6,6 +6,7 @@
 
 #include "plankat/crs/CoordinateReferenceDef.h"
 #include "plankat/gml/import/GmlImportRun.h"
+#include "plankat/processing/TaskExecution.h"
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/UserQuestions.h"
 
@@ -59,7 +60,8 @@ protected:
             files.push_back(SamplePath(name));
         Plankat::TImportSettings settings;
         Plankat::TGmlImportRun run(&FHelper, Classes(), settings);
-        run.Run(files);
+        Plankat::TTaskExecution execution({}, {});
+        run.Run(files, execution);
         ASSERT_EQ(run.ErrorText(), "");
     }
     static std::string SamplePath(const std::string& aName)

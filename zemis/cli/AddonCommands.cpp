@@ -7,6 +7,7 @@
 #include "zemis/app/ZemisHost.h"
 #include "zemis/registry/AddOnRegistry.h"
 
+#include "plankat/support/CommandLine.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/PasswordInput.h"
@@ -29,33 +30,31 @@ struct TArgs {
     TAddOnRunOptions Run;
 };
 
+// Wrong options are failures of the command (Exception), as every error of these commands.
 TArgs ParseArgs(const std::vector<std::string>& anArgs)
 {
-    TArgs r;
-    for (size_t i = 0; i < anArgs.size(); ++i) {
-        const std::string& a = anArgs[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= anArgs.size())
-                throw Exception("option " + a + " needs a value");
-            return anArgs[++i];
-        };
-        if (a == "--app-id")
-            r.AppId = value();
-        else if (a == "--db")
-            r.Db = value();
-        else if (a == "--password-file")
-            r.PasswordFile = value();
-        else if (a == "--inactive")
-            r.Inactive = true;
-        else if (a == "--macro")
-            r.Run.Macros.push_back(StrToInt(value()));
-        else if (a == "--notify")
-            r.Run.Notifies.push_back(StrToInt(value()));
-        else if (a.size() > 1 && a[0] == '-')
-            throw Exception("unknown option " + a);
-        else
-            r.Positional.push_back(a);
+    TOptionSpec spec;
+    spec.Values = {"--app-id", "--db", "--password-file"};
+    spec.Flags = {"--inactive"};
+    spec.Repeatable = {"--macro", "--notify"};
+    spec.Help = false;
+    spec.RepeatsReplace = true;
+    TCommandLine line;
+    try {
+        line = ParseCommandLine(anArgs, spec);
+    } catch (const EUsageError& e) {
+        throw Exception(e.what());
     }
+    TArgs r;
+    r.Positional = line.Positional;
+    r.AppId = line.Value("--app-id");
+    r.Db = line.Value("--db");
+    r.PasswordFile = line.Value("--password-file");
+    r.Inactive = line.Flag("--inactive");
+    for (const std::string& macro : line.List("--macro"))
+        r.Run.Macros.push_back(StrToInt(macro));
+    for (const std::string& notify : line.List("--notify"))
+        r.Run.Notifies.push_back(StrToInt(notify));
     return r;
 }
 

@@ -3,8 +3,8 @@
 #include "plankat/crs/CoordinateSystemCatalog.h"
 #include "plankat/crs/DllCoordinateSystemProvider.h"
 #include "plankat/crs/GisDatabaseConfiguration.h"
+#include "plankat/support/CommandLine.h"
 #include "plankat/support/Exceptions.h"
-#include "plankat/support/Text.h"
 #include "zemis/app/ZemisHost.h"
 
 #include <iostream>
@@ -21,14 +21,16 @@ const char* cForceHint = "\nЧтобы всё же записать систем
 // Four numbers, "." or "," as decimal separator; throws std::invalid_argument otherwise.
 void ParseBoundingBox(const std::string& aText, TCoordinateReferenceDef& aDef)
 {
-    int count = 0;
-    for (const std::string& word : Split(aText, ' '))
-        if (!Trim(word).empty())
-            ++count;
-    if (count != 4)
+    TBoxNumbers box;
+    switch (ParseBoxText(aText, box)) {
+    case TBoxTextResult::NotFourWords:
         throw std::invalid_argument("--bbox needs four numbers: \"X1 Y1 X2 Y2\"");
-    if (!aDef.TryParseBbox(aText))
+    case TBoxTextResult::NotNumbers:
         throw std::invalid_argument("--bbox: \"" + aText + "\" is not four numbers");
+    case TBoxTextResult::Parsed:
+        aDef.TryParseBbox(aText);
+        break;
+    }
 }
 
 // The catalog's reason for refusing the system ("" when it accepts it): the host's own formats and
@@ -50,55 +52,25 @@ std::string CatalogRefusal(const TCoordinateReferenceDef& aDef)
     }
 }
 
-void Usage()
-{
-    std::cerr << "usage: zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] "
-                 "[--force]\n";
-}
+const char* const cUsage =
+    "usage: zemis db set-cs FILE --caption TEXT --format FORMAT --params TEXT [--bbox \"X1 Y1 X2 Y2\"] [--switch-xy] "
+    "[--force]\n";
 
-} // namespace
-
-int RunDbSetCs(const std::vector<std::string>& anArgs)
+int SetCs(const TCommandLine& aLine)
 {
-    std::vector<std::string> args = anArgs;
-    if (!args.empty() && args[0] == "set-cs")
-        args.erase(args.begin());
-    std::string file, box;
+    if (aLine.Positional.size() > 1)
+        throw EUsageError("unknown argument \"" + aLine.Positional[1] + "\"");
+    const std::string file = aLine.Positional.empty() ? std::string() : aLine.Positional[0];
+    const std::string box = aLine.Value("--bbox");
+    const bool force = aLine.Flag("--force");
     TCoordinateReferenceDef def;
-    bool haveCaption = false, force = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& aTarget) {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument(a + " needs a value");
-            aTarget = args[++i];
-        };
-        if (a == "--caption") {
-            value(def.Caption);
-            haveCaption = true;
-        } else if (a == "--format")
-            value(def.Format);
-        else if (a == "--params")
-            value(def.Parameters);
-        else if (a == "--bbox")
-            value(box);
-        else if (a == "--switch-xy")
-            def.SwitchXY = true;
-        else if (a == "--force")
-            force = true;
-        else if (file.empty() && a.rfind("--", 0) != 0)
-            file = a;
-        else {
-            std::cerr << "zemis db set-cs: unknown argument \"" << a << "\"\n";
-            Usage();
-            return 2;
-        }
-    }
+    def.Caption = aLine.Value("--caption");
+    def.Format = aLine.Value("--format");
+    def.Parameters = aLine.Value("--params");
+    def.SwitchXY = aLine.Flag("--switch-xy");
     auto blank = [](const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; };
-    if (file.empty() || !haveCaption || blank(def.Format) || blank(def.Parameters)) {
-        Usage();
-        return 2;
-    }
+    if (file.empty() || !aLine.Values.count("--caption") || blank(def.Format) || blank(def.Parameters))
+        throw EUsageError(""); // the usage alone
     if (!box.empty())
         ParseBoundingBox(box, def); // refuse a bad box before the database is touched
 
@@ -128,6 +100,25 @@ int RunDbSetCs(const std::vector<std::string>& anArgs)
     for (const std::string& line : DescribeDatabaseCoordinateSystem(*host))
         std::cout << line << "\n";
     return 0;
+}
+
+} // namespace
+
+int RunDbSetCs(const std::vector<std::string>& anArgs)
+{
+    std::vector<std::string> args = anArgs;
+    if (!args.empty() && args[0] == "set-cs")
+        args.erase(args.begin());
+    TCommandInfo info;
+    info.Name = "zemis db set-cs";
+    info.Usage = cUsage;
+    info.Options.Values = {"--caption", "--format", "--params", "--bbox"};
+    info.Options.Flags = {"--switch-xy", "--force"};
+    info.Options.Help = false;
+    info.Options.RepeatsReplace = true;
+    info.Options.NeedsValue = "%s needs a value";
+    info.Options.Unknown = "unknown argument \"%s\"";
+    return RunCommand(info, args, SetCs);
 }
 
 std::vector<std::string> DescribeDatabaseCoordinateSystem(TZemisHost& aHost)

@@ -7,11 +7,10 @@
 #include "zemis/app/ZemisHost.h"
 #include "zemis/render/MapRenderer.h"
 
-#include "plankat/crs/CSTypes.h"
+#include "plankat/support/CommandLine.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
 #include "plankat/support/Numbers.h"
-#include "plankat/support/Text.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -19,7 +18,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 
 namespace Zemis {
 
@@ -29,11 +27,8 @@ namespace {
 
 const int cMaxSide = 20000;
 
-void Usage()
-{
-    std::cerr << "usage: zemis render --db FILE --out PNG [--bbox \"X1 Y1 X2 Y2\"] [--size WxH]\n"
-                 "  (default bbox: the extent of the database's objects; default size: 1024x768)\n";
-}
+const char* const cUsage = "usage: zemis render --db FILE --out PNG [--bbox \"X1 Y1 X2 Y2\"] [--size WxH]\n"
+                           "  (default bbox: the extent of the database's objects; default size: 1024x768)\n";
 
 struct TRenderArgs {
     std::string Db, Out;
@@ -42,44 +37,45 @@ struct TRenderArgs {
     int Width = 1024, Height = 768;
 };
 
-// Throws std::invalid_argument for anything but the options above.
-TRenderArgs ParseRenderArgs(const std::vector<std::string>& anArgs)
+TOptionSpec RenderOptions()
+{
+    TOptionSpec r;
+    r.Values = {"--db", "--out", "--bbox", "--size"};
+    r.Help = false;
+    r.Positional = false;
+    r.RepeatsReplace = true;
+    r.NeedsValue = "%s needs a value";
+    r.Unknown = "unknown argument \"%s\"";
+    return r;
+}
+
+// Raises EUsageError for values out of form.
+TRenderArgs RenderArgs(const TCommandLine& aLine)
 {
     TRenderArgs r;
-    for (size_t i = 0; i < anArgs.size(); ++i) {
-        const std::string& a = anArgs[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= anArgs.size()) throw std::invalid_argument(a + " needs a value");
-            return anArgs[++i];
-        };
-        if (a == "--db")
-            r.Db = value();
-        else if (a == "--out")
-            r.Out = value();
-        else if (a == "--bbox") {
-            const std::string& text = value();
-            int words = 0;
-            for (const std::string& word : Split(text, ' '))
-                words += Trim(word).empty() ? 0 : 1;
-            TCSRect box;
-            if (words != 4 || !box.TryParse(text)) throw std::invalid_argument("--bbox needs four numbers: \"X1 Y1 X2 Y2\"");
-            if (!(box.P2.X > box.P1.X) || !(box.P2.Y > box.P1.Y))
-                throw std::invalid_argument("--bbox \"" + text + "\" has no width or no height");
-            r.Box.Add(box.P1.X, box.P1.Y);
-            r.Box.Add(box.P2.X, box.P2.Y);
-            r.HasBox = true;
-        } else if (a == "--size") {
-            const std::string& text = value();
-            auto x = text.find('x');
-            if (x == std::string::npos || !TryDecimalStrToInt(text.substr(0, x), r.Width) ||
-                !TryDecimalStrToInt(text.substr(x + 1), r.Height) || r.Width < 1 || r.Height < 1 || r.Width > cMaxSide ||
-                r.Height > cMaxSide)
-                throw std::invalid_argument("--size needs WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(cMaxSide) +
-                                            ", not \"" + text + "\"");
-        } else
-            throw std::invalid_argument("unknown argument \"" + a + "\"");
+    r.Db = aLine.Value("--db");
+    r.Out = aLine.Value("--out");
+    if (aLine.Values.count("--bbox")) {
+        const std::string text = aLine.Value("--bbox");
+        TBoxNumbers box;
+        if (ParseBoxText(text, box) != TBoxTextResult::Parsed)
+            throw EUsageError("--bbox needs four numbers: \"X1 Y1 X2 Y2\"");
+        if (box.X1 == box.X2 || box.Y1 == box.Y2)
+            throw EUsageError("--bbox \"" + text + "\" has no width or no height");
+        r.Box.Add(box.X1, box.Y1);
+        r.Box.Add(box.X2, box.Y2);
+        r.HasBox = true;
     }
-    if (r.Db.empty() || r.Out.empty()) throw std::invalid_argument("--db and --out are required");
+    if (aLine.Values.count("--size")) {
+        const std::string text = aLine.Value("--size");
+        auto x = text.find('x');
+        if (x == std::string::npos || !TryDecimalStrToInt(text.substr(0, x), r.Width) ||
+            !TryDecimalStrToInt(text.substr(x + 1), r.Height) || r.Width < 1 || r.Height < 1 || r.Width > cMaxSide ||
+            r.Height > cMaxSide)
+            throw EUsageError("--size needs WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(cMaxSide) +
+                              ", not \"" + text + "\"");
+    }
+    if (r.Db.empty() || r.Out.empty()) throw EUsageError("--db and --out are required");
     return r;
 }
 
@@ -91,18 +87,8 @@ TBounds DefaultBox(TZemisDatabase& aDb)
     return b;
 }
 
-} // namespace
-
-int RunRenderCommand(const std::vector<std::string>& anArgs)
+int Render(const TRenderArgs& a)
 {
-    TRenderArgs a;
-    try {
-        a = ParseRenderArgs(anArgs);
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "zemis render: " << e.what() << "\n";
-        Usage();
-        return 2;
-    }
     // Drawing needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QGuiApplication> gui;
@@ -146,6 +132,17 @@ int RunRenderCommand(const std::vector<std::string>& anArgs)
               << "x" << a.Height << ", " << FloatToStr(box.X1) << " " << FloatToStr(box.Y1) << " " << FloatToStr(box.X2) << " "
               << FloatToStr(box.Y2) << ")\n";
     return 0;
+}
+
+} // namespace
+
+int RunRenderCommand(const std::vector<std::string>& anArgs)
+{
+    TCommandInfo info;
+    info.Name = "zemis render";
+    info.Usage = cUsage;
+    info.Options = RenderOptions();
+    return RunCommand(info, anArgs, [](const TCommandLine& aLine) { return Render(RenderArgs(aLine)); });
 }
 
 } // namespace Zemis

@@ -7,6 +7,7 @@
 #include "zemis/gui/MainWindow.h"
 #include "zemis/gui/MapWidget.h"
 
+#include "plankat/support/CommandLine.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
 
@@ -23,32 +24,16 @@ using namespace Plankat;
 
 namespace {
 
-void Usage()
-{
-    std::cerr << "usage: zemis window --db FILE [--grab PNG]\n"
-                 "  (--grab: draw the window once into PNG and quit; QT_QPA_PLATFORM=offscreen needs no display)\n";
-}
+const char* const cUsage =
+    "usage: zemis window --db FILE [--grab PNG]\n"
+    "  (--grab: draw the window once into PNG and quit; QT_QPA_PLATFORM=offscreen needs no display)\n";
 
-} // namespace
-
-int RunWindowCommand(const std::vector<std::string>& anArgs)
+int Window(const TCommandLine& aLine)
 {
-    std::string db, grab;
-    for (size_t i = 0; i < anArgs.size(); ++i) {
-        const std::string& a = anArgs[i];
-        if ((a == "--db" || a == "--grab") && i + 1 < anArgs.size())
-            (a == "--db" ? db : grab) = anArgs[++i];
-        else {
-            std::cerr << "zemis window: unexpected argument \"" << a << "\"\n";
-            Usage();
-            return 2;
-        }
-    }
-    if (db.empty()) {
-        std::cerr << "zemis window: --db is required\n";
-        Usage();
-        return 2;
-    }
+    const std::string db = aLine.Value("--db");
+    const std::string grab = aLine.Value("--grab");
+    if (db.empty())
+        throw EUsageError("--db is required");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         throw Exception("Нет дисплея (DISPLAY и WAYLAND_DISPLAY не заданы): нарисуйте карту в файл командой zemis render");
@@ -87,6 +72,21 @@ int RunWindowCommand(const std::vector<std::string>& anArgs)
     }
     if (failures) std::cerr << log.str();
     return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int RunWindowCommand(const std::vector<std::string>& anArgs)
+{
+    TCommandInfo info;
+    info.Name = "zemis window";
+    info.Usage = cUsage;
+    info.Options.Values = {"--db", "--grab"};
+    info.Options.Help = false;
+    info.Options.Positional = false;
+    info.Options.RepeatsReplace = true;
+    info.Options.NeedsValue = info.Options.Unknown = "unexpected argument \"%s\"";
+    return RunCommand(info, anArgs, Window);
 }
 
 } // namespace Zemis

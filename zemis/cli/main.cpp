@@ -1,14 +1,14 @@
 // zemis: the host's command-line tool.
 #include "zemis/cli/Commands.h"
 
+#include "plankat/support/CommandLine.h"
+
 #include <clocale>
 #include <exception>
 #include <iostream>
 
 namespace {
-void Usage()
-{
-    std::cerr << "usage:\n"
+const char* const cUsage = "usage:\n"
                  "  zemis addon register LIB [--app-id ID] [--inactive]\n"
                  "  zemis addon unregister LIB\n"
                  "  zemis addon list [--app-id ID]\n"
@@ -24,7 +24,6 @@ void Usage()
                  "The database FILE is a file, or a PostgreSQL database named by a URI such as\n"
                  "postgresql://user@host/name or postgresql:///name?host=/run/postgresql (\"db create\" makes the\n"
                  "schema in an empty one).\n";
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,12 +31,15 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        Usage();
+        std::cerr << cUsage;
         return args.empty() ? 2 : 0;
     }
     std::string group = args[0];
     args.erase(args.begin());
-    try {
+    Plankat::TCommandInfo info;
+    info.Usage = cUsage;
+    info.Program = "zemis";
+    return Plankat::RunCommand(info, [&] {
         if (group == "addon")
             return Zemis::RunAddonCommand(args);
         if (group == "db")
@@ -46,10 +48,6 @@ int main(int argc, char** argv)
             return Zemis::RunRenderCommand(args);
         if (group == "window")
             return Zemis::RunWindowCommand(args);
-    } catch (const std::exception& e) {
-        std::cerr << "zemis: " << e.what() << "\n";
-        return 1;
-    }
-    Usage();
-    return 2;
+        throw Plankat::EUsageError(""); // the usage alone
+    });
 }

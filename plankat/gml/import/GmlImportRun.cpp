@@ -1,6 +1,7 @@
 #include "plankat/gml/import/GmlImportRun.h"
 
 #include "plankat/gml/JournalFolder.h"
+#include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Files.h"
 #include "plankat/support/Text.h"
@@ -40,20 +41,20 @@ void TGmlImportRun::WriteLog() const
     WriteFileReplacing(FLogFileName, text);
 }
 
-void TGmlImportRun::Run(const std::vector<std::string>& aFiles)
+void TGmlImportRun::Run(const std::vector<std::string>& aFiles, TTaskExecution& anExecution)
 {
-    for (size_t i = 0; i < aFiles.size(); ++i) {
-        const std::string& path = aFiles[i];
-        if (OnFileStarted)
-            OnFileStarted(i, path);
+    TTaskOperation run(anExecution, "Импорт GML файлов", int(aFiles.size()));
+    for (const std::string& path : aFiles) {
+        anExecution.OperationIterate(path);
         TGmlImporter importer(FHelper, FClasses, FSettings);
-        importer.OnFeature = OnFeature;
+        importer.FExecution = &anExecution;
         bool failed = false;
         bool stopped = false;
         std::string failure;
         try {
-            TGmlFile file(path);
-            importer.ImportFile(file);
+            TTaskOperation file(anExecution, path, 0);
+            TGmlFile gml(path);
+            importer.ImportFile(gml);
         } catch (const EAbort&) {
             failed = stopped = true;
             failure = cStopped;
@@ -76,7 +77,13 @@ void TGmlImportRun::Run(const std::vector<std::string>& aFiles)
         }
         if (OnFileDone)
             OnFileDone(path, failed, importer.Errors().size() + (failed ? 1 : 0));
-        if (stopped || (StopRequested && StopRequested()))
+        if (stopped)
+            throw Exception(cStopped);
+        // A stop asked for during the file's last steps is seen here, however recently messages were
+        // pumped.
+        ResetMessagePumpThrottle();
+        anExecution.Activity().OperationRunning();
+        if (anExecution.Terminated())
             throw Exception(cStopped);
     }
 }

@@ -3,6 +3,7 @@
 // of the user's data folder: "ImportGMLLog_<stamp>.txt" lists the files imported without failure,
 // "ImportGMLErrorsLog_<stamp>.txt" the problems of each file ("<time>\t<path>\t<text>\r\n"). Both are
 // UTF-8 and rewritten whole whenever they change. A failing file does not stop the run.
+// Progress and stops go through the task execution.
 #include "plankat/gml/import/GmlImporter.h"
 
 #include <functional>
@@ -11,23 +12,22 @@
 
 namespace Plankat {
 
+class TTaskExecution;
+
 class TGmlImportRun {
 public:
     // The stamp of the journal names is taken now ("dd_mm_yyyy hh_mm_ss").
     TGmlImportRun(const TZemisAPIHelper* aHelper, const TMetaClasses& aClasses, const TImportSettings& aSettings);
 
-    // Imports the files in order. A stop asked for between files, or raised by OnFeature as EAbort
-    // between features, ends the run with Exception "Процесс остановлен" after the journals are written.
-    void Run(const std::vector<std::string>& aFiles);
+    // Imports the files in order: one iteration per file (its path the caption), and within it an
+    // operation named by the path with one iteration per imported feature. A stop of the execution
+    // ends the run with Exception "Процесс остановлен" after the journals are written: with
+    // teoGenerateExceptionOnTerminate at the next feature (the file keeps only its committed
+    // batches), otherwise after the current file.
+    void Run(const std::vector<std::string>& aFiles, TTaskExecution& anExecution);
 
-    // Before each file, with its index.
-    std::function<void(size_t anIndex, const std::string& aPath)> OnFileStarted;
-    // After each file: failed (the file ended with an error) and the count of its problems.
+    // After each file, in order: failed (the file ended with an error) and the count of its problems.
     std::function<void(const std::string& aPath, bool aFailed, size_t aProblems)> OnFileDone;
-    // After each imported feature.
-    std::function<void()> OnFeature;
-    // Asked after each file.
-    std::function<bool()> StopRequested;
 
     const std::string& LogFileName() const { return FLogFileName; }
     const std::string& ErrorsLogFileName() const { return FErrorsLogFileName; }

@@ -5,6 +5,7 @@
 #include "plankat/gml/FieldElementNames.h"
 #include "plankat/gml/import/MemberSpool.h"
 #include "plankat/frame/ZemisAPIHelper.h"
+#include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
@@ -252,8 +253,8 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
             FMapObjects = db->MapObjects();
         }
     }
-    if (OnFeature)
-        OnFeature();
+    if (FExecution)
+        FExecution->OperationIterate();
 }
 
 void TGmlImporter::Commit()

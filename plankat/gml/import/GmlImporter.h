@@ -6,13 +6,13 @@
 #include "plankat/gml/import/ImportSettings.h"
 #include "plankat/host/ZemisAPI.h"
 
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace Plankat {
 
+class TTaskExecution;
 class TZemisAPIHelper;
 
 class TGmlImporter {
@@ -39,8 +39,8 @@ public:
     void DropChanges();
 
     const std::vector<std::string>& Errors() const { return FErrors; }
-    // Called after every imported feature (the host's message processing); may throw to stop the file.
-    std::function<void()> OnFeature;
+    // When set, told of every imported feature (OperationIterate); its stop raises and ends the file.
+    TTaskExecution* FExecution = nullptr;
 
 private:
     struct TLayerIndex {
