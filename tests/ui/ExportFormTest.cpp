@@ -104,6 +104,7 @@ TEST_F(ExportFormTest, NextWithNothingTickedSaysSoAndStaysOnTheTree)
     EXPECT_TRUE(LayerItem("Street").parent().isValid());
     EXPECT_TRUE(IsHidden("Health"));
     EXPECT_FALSE(IsBold(LayerItem("Street")));
+    SaveScreenshot(*FForm, "export_page_1_filtered");
     Child<QLineEdit>(*FForm, "FilterEdit")->clear();
     EXPECT_FALSE(IsHidden("Health"));
     const QModelIndex street = LayerItem("Street");
