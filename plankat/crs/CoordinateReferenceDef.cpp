@@ -61,6 +61,21 @@ std::string TCoordinateReferenceDef::ToCSV() const
     return result;
 }
 
+bool TCoordinateReferenceDef::TryReadCSV(const std::string& aText)
+{
+    const std::vector<std::string> fields = ReadCsvRecord(aText);
+    if (fields.size() < 3)
+        return false;
+    TCoordinateReferenceDef read;
+    read.Caption = fields[0];
+    read.Format = fields[1];
+    read.Parameters = fields[2];
+    if (fields.size() > 3)
+        read.TryParseBbox(fields[3]);
+    *this = read;
+    return true;
+}
+
 bool TCoordinateReferenceDef::TryParse(const std::string& aValue)
 {
     size_t colon = aValue.find(':');
@@ -78,6 +93,48 @@ bool TCoordinateReferenceDef::TryParseBbox(const std::string& aValue)
     if (FBoundingBoxValid)
         FBoundingBox = box;
     return FBoundingBoxValid;
+}
+
+std::vector<std::string> ReadCsvRecord(const std::string& aText)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;    // inside quotes
+    bool wasQuoted = false; // the field had quotes: its blanks are kept
+    size_t i = 0;
+    auto finish = [&] {
+        fields.push_back(wasQuoted ? field : Trim(field));
+        field.clear();
+        wasQuoted = false;
+    };
+    for (; i < aText.size(); ++i) {
+        const char c = aText[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < aText.size() && aText[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            // Blanks before the opening quote are dropped.
+            if (Trim(field).empty())
+                field.clear();
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            finish();
+        } else if (c == '\r' || c == '\n') {
+            break;
+        } else if (!wasQuoted || c > ' ') {
+            // Text after a closing quote is kept, blanks there are not.
+            field += c;
+        }
+    }
+    if (!field.empty() || wasQuoted || !fields.empty())
+        finish();
+    return fields;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "plankat/crs/CSTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace Plankat {
 
@@ -40,6 +41,10 @@ struct TCoordinateReferenceDef {
     std::string ToText(const std::string& aNullText) const;
     // "\"Caption\", \"Format\", \"Parameters\"[, \"BBox\"]" with quotes doubled.
     std::string ToCSV() const;
+    // Reverse of ToCSV: the first record's caption, format and parameters, and the area of a fourth
+    // field when it reads as one; the axis exchange off. False, with the description as it was, for a
+    // record of fewer than three fields.
+    bool TryReadCSV(const std::string& aText);
     // Inverse of ToString: false without ":".
     bool TryParse(const std::string& aValue);
     // Sets FBoundingBoxValid to the result and, on success, FBoundingBox.
@@ -48,6 +53,10 @@ struct TCoordinateReferenceDef {
     void ReadFromJson(const TJSONObject& aValue);
     void WriteToJson(TJSONObject& aValue) const;
 };
+
+// The first comma-separated record of aText: fields with blanks around them trimmed; a field in
+// double quotes keeps commas and line breaks, "" inside it stands for one quote.
+std::vector<std::string> ReadCsvRecord(const std::string& aText);
 
 // The description of the database when none is stored: "<Локальная система координат>".
 TCoordinateReferenceDef LocalCoordinateReferenceDef();

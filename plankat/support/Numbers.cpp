@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <clocale>
 #include <limits>
+#include <numbers>
+#include <vector>
 
 namespace Plankat {
 
@@ -201,6 +203,104 @@ std::string FloatToStr(double aValue)
         s = mant + "E" + (neg ? "-" : "") + exp;
     }
     return s;
+}
+
+std::string NumberToEditText(double aValue, int aPrecision)
+{
+    std::string text = FormatGeneral(aValue, aPrecision);
+    const char separator = UserDecimalSeparator();
+    if (separator != '.')
+        text = ReplaceAll(text, ".", std::string(1, separator));
+    return text;
+}
+
+bool TryEditTextToNumber(const std::string& aText, double& aValue)
+{
+    return TryStrToFloat(Trim(aText), aValue) && std::isfinite(aValue);
+}
+
+namespace {
+
+double ToDegrees(double aRadians) { return aRadians * 180.0 / std::numbers::pi; }
+double ToRadians(double aDegrees) { return aDegrees * std::numbers::pi / 180.0; }
+
+bool IsDMSMark(const std::string& aText, size_t anAt, size_t& aLength)
+{
+    for (const char* mark : {"°", "'", "\"", "′", "″", " ", ":"}) {
+        const size_t length = std::char_traits<char>::length(mark);
+        if (aText.compare(anAt, length, mark) == 0) {
+            aLength = length;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string AngleToDMSEditText(double anAngle, int aDecimals)
+{
+    const bool negative = anAngle < 0;
+    const double scale = std::pow(10.0, aDecimals);
+    // Whole units of the last shown seconds place, so rounding carries into minutes and degrees.
+    const double units = std::round(std::fabs(ToDegrees(anAngle)) * 3600.0 * scale);
+    const double unitsPerMinute = 60.0 * scale;
+    const double degrees = std::floor(units / (60.0 * unitsPerMinute));
+    const double rest = units - degrees * 60.0 * unitsPerMinute;
+    const double minutes = std::floor(rest / unitsPerMinute);
+    const double seconds = (rest - minutes * unitsPerMinute) / scale;
+
+    std::string secondsText = FormatFixed(seconds, aDecimals);
+    if (secondsText.find('.') != std::string::npos) {
+        while (secondsText.back() == '0')
+            secondsText.pop_back();
+        if (secondsText.back() == '.')
+            secondsText.pop_back();
+    }
+    if (secondsText.size() == 1 || secondsText.find('.') == 1)
+        secondsText.insert(0, "0");
+    const char separator = UserDecimalSeparator();
+    if (separator != '.')
+        secondsText = ReplaceAll(secondsText, ".", std::string(1, separator));
+    return Format("%s%s°%2.2d'%s\"", {negative && units > 0 ? "-" : "", IntToStr(int64_t(degrees)), int(minutes), secondsText});
+}
+
+bool TryDMSEditTextToAngle(const std::string& aText, double& anAngle)
+{
+    std::string text = Trim(aText);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.erase(0, 1);
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 0;
+        if (IsDMSMark(text, i, length)) {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+            i += length;
+        } else {
+            part += text[i++];
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    if (parts.empty() || parts.size() > 3)
+        return false;
+    double values[3] = {0, 0, 0};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        // Only digits and one decimal separator: no signs or exponents inside the parts.
+        if (parts[i].find_first_not_of("0123456789.,") != std::string::npos || !TryEditTextToNumber(parts[i], values[i]))
+            return false;
+    }
+    if (values[1] >= 60 || values[2] >= 60)
+        return false;
+    const double degrees = values[0] + values[1] / 60.0 + values[2] / 3600.0;
+    anAngle = ToRadians(negative ? -degrees : degrees);
+    return true;
 }
 
 } // namespace Plankat

@@ -41,4 +41,16 @@ void AppendFixed(std::string& aText, double aValue, int aDecimals);
 // user's conventions rather than a file format's.
 char UserDecimalSeparator();
 
+// The editors' texts, which follow the user's conventions. A number: up to aPrecision significant
+// digits with the user's decimal separator; read back with "." or "," (blanks around trimmed), false
+// for text that is not a finite number.
+std::string NumberToEditText(double aValue, int aPrecision);
+bool TryEditTextToNumber(const std::string& aText, double& aValue);
+// An angle in radians as degrees-minutes-seconds with seconds to aDecimals places, the user's
+// decimal separator and trailing zeros of the seconds dropped: 30°00'00", -12°30'15.5".
+std::string AngleToDMSEditText(double anAngle, int aDecimals);
+// Reads "D°M'S\"" (minutes and seconds optional, blanks or the marks ° ' " ′ ″ : between the parts,
+// "." or "," in each part, an optional sign in front); minutes and seconds must be below 60.
+bool TryDMSEditTextToAngle(const std::string& aText, double& anAngle);
+
 } // namespace Plankat

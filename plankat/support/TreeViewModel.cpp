@@ -50,6 +50,11 @@ void TGroupTreeViewFilter::UnregisterFilter(const TTreeViewFilterPtr& aFilter)
     Changed();
 }
 
+std::string TWordsFilter::UpperCase(const std::string& aText) const
+{
+    return FCaseRule == wcLatinOnly ? UpperCaseLatin(aText) : AnsiUpperCase(aText);
+}
+
 bool TWordsFilter::SetText(const std::string& aText)
 {
     std::string text = Trim(aText);
@@ -61,13 +66,13 @@ bool TWordsFilter::SetText(const std::string& aText)
     for (char c : FText) {
         if (static_cast<unsigned char>(c) <= 32) {
             if (!word.empty())
-                FWords.push_back(AnsiUpperCase(word));
+                FWords.push_back(UpperCase(word));
             word.clear();
         } else
             word += c;
     }
     if (!word.empty())
-        FWords.push_back(AnsiUpperCase(word));
+        FWords.push_back(UpperCase(word));
     return true;
 }
 
@@ -75,7 +80,7 @@ bool TWordsFilter::Matches(const std::string& aText) const
 {
     if (FWords.empty())
         return true;
-    const std::string text = AnsiUpperCase(aText);
+    const std::string text = UpperCase(aText);
     auto atWordStart = [&text](size_t aPos) {
         if (aPos == 0)
             return true;

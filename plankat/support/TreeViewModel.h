@@ -77,9 +77,14 @@ private:
     std::vector<TTreeViewFilterPtr> FFilters;
 };
 
-// A filter text split into upper-cased words; a text matches when every word starts a word of it.
+// The one word filter of the module's lists and trees: a filter text split into upper-cased words;
+// a text matches when every word starts a word of it.
 class TWordsFilter {
 public:
+    // How letters compare: every letter without regard to case, or only Latin letters (others exactly).
+    enum TCaseRule : uint8_t { wcAnyLetter, wcLatinOnly };
+    explicit TWordsFilter(TCaseRule aCaseRule = wcAnyLetter) : FCaseRule(aCaseRule) {}
+
     const std::string& Text() const { return FText; }
     const std::vector<std::string>& Words() const { return FWords; }
     // Stores the trimmed text and its words; false (nothing changed) when it equals the stored text.
@@ -89,6 +94,9 @@ public:
     bool Matches(const std::string& aText) const;
 
 private:
+    std::string UpperCase(const std::string& aText) const;
+
+    TCaseRule FCaseRule;
     std::string FText;
     std::vector<std::string> FWords;
 };

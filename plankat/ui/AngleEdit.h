@@ -1,7 +1,9 @@
 #pragma once
 // An angle editor with three views of the same angle: degrees-minutes-seconds, decimal degrees and
 // radians, chosen by a selector. The angle is read and written in radians; switching the view shows
-// the last valid angle in the new view.
+// the last valid angle in the new view. The text forms are those of plankat/support/Numbers.
+#include "plankat/support/Numbers.h"
+
 #include <QWidget>
 
 #include <string>
@@ -16,12 +18,6 @@ class TNumberEdit;
 
 enum TAngleView { avDegreesMinutesSeconds = 0, avDecimalDegrees = 1, avRadians = 2 };
 
-// Degrees-minutes-seconds text of an angle in radians with seconds to aDecimals places, the user's
-// decimal separator and trailing zeros of the seconds dropped: 30°00'00", -12°30'15.5".
-std::string AngleToDMSEditText(double anAngle, int aDecimals);
-// Reads "D°M'S\"" (minutes and seconds optional, blanks or the marks ° ' " between the parts,
-// "." or "," in the seconds); minutes and seconds must be below 60.
-bool TryDMSEditTextToAngle(const std::string& aText, double& anAngle);
 
 class TAngleEdit : public QWidget {
     Q_OBJECT

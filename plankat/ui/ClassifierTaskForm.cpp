@@ -241,10 +241,7 @@ void TClassifierTaskForm::AsyncInvalidateTreeView() { FAsyncTreeInvalidateEvent-
 
 bool TClassifierTaskForm::IsBold(const TTreeViewNode& aNode) const
 {
-    if (!FilterEdit->text().isEmpty())
-        return FTreeViewModel->IsBoldByFilter(aNode);
-    auto node = dynamic_cast<const TMetaClassViewNode*>(&aNode);
-    return node && node->FMetaClass->Level() <= 2;
+    return FTreeViewModel->IsBold(aNode, !FilterEdit->text().isEmpty());
 }
 
 void TClassifierTaskForm::StatusToggled(TDataObjectStatus aStatus, bool aDown)

@@ -48,16 +48,6 @@ std::map<std::string, TCoordinateSystemCustomEditorPtr, TLatinCaseLess>& CustomE
     return editors;
 }
 
-// Every word occurs in the caption; Latin letters compare without regard to case.
-bool PassesFilter(const std::string& aCaption, const std::vector<std::string>& aWords)
-{
-    const std::string caption = LowerCaseLatin(aCaption);
-    for (const std::string& word : aWords)
-        if (caption.find(LowerCaseLatin(word)) == std::string::npos)
-            return false;
-    return true;
-}
-
 } // namespace
 
 void RegisterCoordinateSystemEditor(const std::string& aFormat, TCoordinateSystemCustomEditorPtr anEditor)
@@ -87,48 +77,6 @@ bool EditCoordinateSystem(QWidget* anOwner, TCoordinateSystemCatalog& aCatalog, 
         return false;
     aCoordinateReference = form.CoordinateReference();
     return true;
-}
-
-std::vector<std::string> ReadCsvRecord(const std::string& aText)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;    // inside quotes
-    bool wasQuoted = false; // the field had quotes: its blanks are kept
-    size_t i = 0;
-    auto finish = [&] {
-        fields.push_back(wasQuoted ? field : Trim(field));
-        field.clear();
-        wasQuoted = false;
-    };
-    for (; i < aText.size(); ++i) {
-        const char c = aText[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < aText.size() && aText[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            // Blanks before the opening quote are dropped.
-            if (Trim(field).empty())
-                field.clear();
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            finish();
-        } else if (c == '\r' || c == '\n') {
-            break;
-        } else if (!wasQuoted || c > ' ') {
-            // Text after a closing quote is kept, blanks there are not.
-            field += c;
-        }
-    }
-    if (!field.empty() || wasQuoted || !fields.empty())
-        finish();
-    return fields;
 }
 
 TCoordinateSystemEditorForm::TCoordinateSystemEditorForm(QWidget* anOwner, TCoordinateSystemCatalog& aCatalog,
@@ -207,10 +155,7 @@ QWidget* TCoordinateSystemEditorForm::CreateListPage()
     FFilter->setPlaceholderText(QStringLiteral("Фильтр"));
     FFilter->installEventFilter(this);
     connect(FFilter, &QLineEdit::textChanged, this, [this](const QString& aText) {
-        FFilterWords.clear();
-        for (const std::string& word : Split(ToUtf8(aText), ' '))
-            if (!Trim(word).empty())
-                FFilterWords.push_back(Trim(word));
+        FFilterWords.SetText(ToUtf8(aText));
         FFilterTimer->start();
     });
     FList = new QTreeWidget(page);
@@ -324,7 +269,7 @@ void TCoordinateSystemEditorForm::FillList()
     for (size_t i = 0; i < references.size(); ++i) {
         if (HasOption(cseDisableNull) && references[i]->IsNull())
             continue;
-        if (PassesFilter(references[i]->Caption(), FFilterWords))
+        if (FFilterWords.Matches(references[i]->Caption()))
             add(references[i]->Caption(), int(i));
     }
 }
@@ -406,15 +351,9 @@ void TCoordinateSystemEditorForm::PasteFromClipboard()
     const std::string text = Trim(ToUtf8(QApplication::clipboard()->text()));
     if (text.empty())
         throw ECoordinateSystemError("Буфер обмена не содержит данных");
-    const std::vector<std::string> fields = ReadCsvRecord(text);
-    if (fields.size() < 3)
-        throw ECoordinateSystemError("Возможно буфер не содержит данных по системе координат");
     TCoordinateReferenceDef pasted;
-    pasted.Caption = fields[0];
-    pasted.Format = fields[1];
-    pasted.Parameters = fields[2];
-    if (fields.size() > 3)
-        pasted.TryParseBbox(fields[3]);
+    if (!pasted.TryReadCSV(text))
+        throw ECoordinateSystemError("Возможно буфер не содержит данных по системе координат");
     FCoordinateReference = pasted;
     ShowDescription(FCoordinateReference);
 }

@@ -4,6 +4,7 @@
 // format-specific editors that its "Конструирование" button opens.
 #include "plankat/crs/CoordinateReferenceDef.h"
 #include "plankat/support/EnumSet.h"
+#include "plankat/support/TreeViewModel.h"
 
 #include <QDialog>
 
@@ -60,10 +61,6 @@ bool SelectCoordinateSystem(QWidget* anOwner, TCoordinateSystemCatalog& aCatalog
 bool EditCoordinateSystem(QWidget* anOwner, TCoordinateSystemCatalog& aCatalog, TCoordinateReferenceDef& aCoordinateReference,
                           const TCoordinateSystemEditorConfiguration& aConfiguration);
 
-// The first comma-separated record of aText: fields with blanks around them trimmed; a field in
-// double quotes keeps commas and line breaks, "" inside it stands for one quote.
-std::vector<std::string> ReadCsvRecord(const std::string& aText);
-
 class TCoordinateSystemEditorForm : public QDialog {
     Q_OBJECT
 public:
@@ -115,7 +112,8 @@ private:
     TCoordinateSystemEditorConfiguration FConfiguration;
     TCoordinateReferenceDef FCoordinateReference;
     TCoordinateSystemCustomEditorPtr FCustomEditor;
-    std::vector<std::string> FFilterWords;
+    // The module's word filter; only Latin letters compare without regard to case in this list.
+    TWordsFilter FFilterWords{TWordsFilter::wcLatinOnly};
     QTimer* FFilterTimer;
     QRadioButton* FListChoice = nullptr;
     QRadioButton* FParametersChoice = nullptr;

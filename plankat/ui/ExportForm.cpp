@@ -1,6 +1,7 @@
 #include "plankat/ui/ExportForm.h"
 
 #include "plankat/classifier/Classifier.h"
+#include "plankat/classifier/tree/ClassifierTreeViewModel.h"
 #include "plankat/crs/CoordinateSystemCatalog.h"
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/geometry/TransformData.h"
@@ -9,11 +10,11 @@
 #include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"
-#include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/TaskRunPanel.h"
 #include "plankat/ui/TransformationPage.h"
+#include "plankat/ui/TreeViewControl.h"
 #include "plankat/ui/UserQuestions.h"
 
 #include <QApplication>
@@ -26,10 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace Plankat {
 
@@ -70,47 +69,6 @@ const TDocType cDocTypes[] = {
 };
 
 const char* const cStopQuestion = "Вы уверены, что хотите остановить процесс экспорта?";
-constexpr int cClassRole = Qt::UserRole;
-
-const TMetaClass* ClassOf(const QTreeWidgetItem* anItem)
-{
-    return reinterpret_cast<const TMetaClass*>(anItem->data(0, cClassRole).value<quintptr>());
-}
-
-void ForEachItem(QTreeWidgetItem* anItem, const std::function<void(QTreeWidgetItem*)>& aVisit)
-{
-    aVisit(anItem);
-    for (int i = 0; i < anItem->childCount(); ++i)
-        ForEachItem(anItem->child(i), aVisit);
-}
-
-void FillTree(QTreeWidgetItem* aParent, const TMetaClassList& aClasses)
-{
-    for (const auto& metaClass : aClasses) {
-        auto* item = new QTreeWidgetItem(aParent);
-        item->setText(0, ToQString(metaClass->FCaption.empty() ? metaClass->FName : metaClass->FCaption));
-        item->setData(0, cClassRole, QVariant::fromValue(quintptr(metaClass.get())));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-        item->setCheckState(0, Qt::Unchecked);
-        FillTree(item, metaClass->FSubClasses);
-    }
-}
-
-// Shows the items whose caption holds every word of the filter, with their ancestors and descendants.
-bool FilterItem(QTreeWidgetItem* anItem, const QStringList& aWords, bool anAncestorMatches)
-{
-    bool matches = anAncestorMatches;
-    if (!matches) {
-        matches = true;
-        for (const QString& word : aWords)
-            matches = matches && anItem->text(0).contains(word, Qt::CaseInsensitive);
-    }
-    bool visible = matches;
-    for (int i = 0; i < anItem->childCount(); ++i)
-        visible = FilterItem(anItem->child(i), aWords, matches) || visible;
-    anItem->setHidden(!visible);
-    return visible;
-}
 
 class TMemoLog : public TLog {
 public:
@@ -133,9 +91,6 @@ QLabel* PageTitle(const char* aText)
 }
 
 } // namespace
-
-const char* const TExportForm::cTransformDataCountKey = "Plankat.ExportForm.TransformDataCount";
-const char* const TExportForm::cTransformDataLineKey = "Plankat.ExportForm.TransformData.%d";
 
 TExportForm::TExportForm(QWidget* aParent) : QDialog(aParent)
 {
@@ -188,7 +143,12 @@ TExportForm::TExportForm(QWidget* aParent) : QDialog(aParent)
     UpdateButtons();
 }
 
-TExportForm::~TExportForm() = default;
+TExportForm::~TExportForm()
+{
+    // The control goes before the model it shows.
+    delete FTreeControl;
+    FTreeModel.reset();
+}
 
 void TExportForm::BuildTreePage(QWidget* aPage)
 {
@@ -221,18 +181,26 @@ void TExportForm::BuildTreePage(QWidget* aPage)
     FFilterEdit->setObjectName("FilterEdit");
     FFilterEdit->setPlaceholderText("Фильтр");
     layout->addWidget(FFilterEdit);
-    FTree = new QTreeWidget;
+    FTree = new QTreeView;
     FTree->setObjectName("ClassifierTree");
     FTree->setHeaderHidden(true);
-    FTree->setColumnCount(1);
+    layout->addWidget(FTree, 1);
+
+    FTreeModel = std::make_unique<TClassifierTreeViewModel>(nullptr, ctuExport);
+    FTreeFilter = std::make_shared<TClassiferWordFilter>();
+    FTreeModel->SetFilter(FTreeFilter);
+    FTreeControl = new TTreeViewControl(*FTreeModel, *FTree, this);
+    FTreeControl->FBoldRule = [this](const TTreeViewNode& aNode) {
+        return FTreeModel->IsBold(aNode, !FTreeFilter->Text().empty());
+    };
+    FTreeControl->FOnCheck = [this](TTreeViewNode& aNode, bool aChecked) { FTreeModel->SetChecked(aNode, aChecked); };
     // Long captions scroll sideways instead of being cut.
     FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FTree->header()->setStretchLastSection(false);
-    layout->addWidget(FTree, 1);
 
-    connect(selectAll, &QPushButton::clicked, this, [this] { SetAllChecked(true); });
-    connect(unselectAll, &QPushButton::clicked, this, [this] { SetAllChecked(false); });
-    connect(FFilterEdit, &QLineEdit::textChanged, this, &TExportForm::ApplyFilter);
+    connect(selectAll, &QPushButton::clicked, this, [this] { FTreeModel->SetAllChecked(true); });
+    connect(unselectAll, &QPushButton::clicked, this, [this] { FTreeModel->SetAllChecked(false); });
+    connect(FFilterEdit, &QLineEdit::textChanged, this, [this](const QString& aText) { FTreeFilter->SetText(ToUtf8(aText)); });
 }
 
 void TExportForm::BuildProgressPage(QWidget* aPage)
@@ -259,46 +227,17 @@ void TExportForm::Init(TZemisAPIHelper& aHelper, const TClassifier& aClassifier)
     const TCoordinateReferenceDef database =
         aHelper.FDatabaseCoordinateReference ? *aHelper.FDatabaseCoordinateReference : TCoordinateReferenceDef{};
     FTransformationPage->Init(FCatalog.get(), database);
-    FTree->clear();
-    FillTree(FTree->invisibleRootItem(), aClassifier.FClassses.FClassses);
-    ApplyFilter();
+    FTreeModel->FAPIHelper = &aHelper;
+    // The classifier outlives the form; the model does not own it.
+    FTreeModel->FClassifier = std::shared_ptr<const TClassifier>(std::shared_ptr<const TClassifier>(), &aClassifier);
+    FTreeModel->Reload();
     LoadAffine();
-}
-
-void TExportForm::SetAllChecked(bool aChecked)
-{
-    ForEachItem(FTree->invisibleRootItem(), [aChecked](QTreeWidgetItem* anItem) {
-        if (anItem->flags() & Qt::ItemIsUserCheckable)
-            anItem->setCheckState(0, aChecked ? Qt::Checked : Qt::Unchecked);
-    });
-}
-
-void TExportForm::ApplyFilter()
-{
-    const QString text = FFilterEdit->text().trimmed();
-    const QStringList words = text.split(' ', Qt::SkipEmptyParts);
-    for (int i = 0; i < FTree->topLevelItemCount(); ++i)
-        FilterItem(FTree->topLevelItem(i), words, false);
-    ForEachItem(FTree->invisibleRootItem(), [&text](QTreeWidgetItem* anItem) {
-        const TMetaClass* metaClass = anItem->data(0, cClassRole).isValid() ? ClassOf(anItem) : nullptr;
-        QFont font = anItem->font(0);
-        font.setBold(text.isEmpty() && metaClass && metaClass->Level() <= 2);
-        anItem->setFont(0, font);
-    });
-}
-
-bool TExportForm::AnyChecked() const
-{
-    for (int i = 0; i < FTree->topLevelItemCount(); ++i)
-        if (FTree->topLevelItem(i)->checkState(0) != Qt::Unchecked)
-            return true;
-    return false;
 }
 
 void TExportForm::NextClick()
 {
     const int page = FPages->currentIndex();
-    if (page == 0 && !AnyChecked())
+    if (page == 0 && !FTreeModel->AnyChecked())
         UserQuestions().Inform(this, "Выберите хотя бы один элемент в классификаторе");
     else if (page == 0 || (page == 1 && FStatus == esActive))
         FPages->setCurrentIndex(page + 1);
@@ -374,10 +313,7 @@ void TExportForm::RunExport()
     }
 
     TGmlExportRun run(FHelper, FClassifier->FClassses);
-    ForEachItem(FTree->invisibleRootItem(), [&run](QTreeWidgetItem* anItem) {
-        if (anItem->data(0, cClassRole).isValid() && anItem->checkState(0) != Qt::Unchecked)
-            run.FSelected.insert(ClassOf(anItem));
-    });
+    run.FSelected = FTreeModel->CheckedClasses();
     FStatus = esActive;
     FPages->setCurrentIndex(2);
     FLogsMemo->clear();
@@ -391,19 +327,9 @@ void TExportForm::RunExport()
 
 void TExportForm::LoadAffine()
 {
-    auto profile = FHelper->App()->UserProfile();
-    if (!profile->Exists(1, "", cTransformDataCountKey))
-        return;
-    const int count = StrToInt(profile->Get(1, "", cTransformDataCountKey, "0"));
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i) {
-        std::string line = profile->Get(1, "", Format(cTransformDataLineKey, {i}), "");
-        if (!line.empty())
-            lines.push_back(line);
-    }
     TTransformData data;
-    data.LoadFromStrings(lines);
-    FTransformationPage->SetAffine(data);
+    if (TAffineStepsPrefs::Load(*FHelper->App()->UserProfile(), data))
+        FTransformationPage->SetAffine(data);
 }
 
 bool TExportForm::SaveAffine()
@@ -413,11 +339,7 @@ bool TExportForm::SaveAffine()
     try {
         TTransformData data;
         FTransformationPage->GetAffine(data);
-        const auto lines = data.SaveToStrings();
-        auto profile = FHelper->App()->UserProfile();
-        profile->Put(1, "", cTransformDataCountKey, IntToStr(int64_t(lines.size())));
-        for (size_t i = 0; i < lines.size(); ++i)
-            profile->Put(1, "", Format(cTransformDataLineKey, {int(i)}), lines[i]);
+        TAffineStepsPrefs::Save(*FHelper->App()->UserProfile(), data);
         return true;
     } catch (const std::exception& e) {
         UserQuestions().ShowError(this, ToQString(e.what()));

@@ -1,7 +1,10 @@
 #pragma once
 // The export wizard: the user ticks sections, layers and classes of the classifier, chooses the
-// transformation and a folder, and watches the export run with its journal. The run itself is
-// TGmlExportRun; the affine steps are kept in the user profile between showings.
+// transformation and a folder, and watches the export run with its journal. The tree is the
+// classifier tree model (its filter, captions, expansion and ticks), the run itself is TGmlExportRun,
+// and the affine steps are kept in the user profile by TAffineStepsPrefs between showings.
+#include "plankat/settings/AffineStepsPrefs.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -13,15 +16,17 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace Plankat {
 
 class TClassifier;
+class TClassiferWordFilter;
+class TClassifierTreeViewModel;
 class TCoordinateSystemCatalog;
 class TTerminatedTaskActivity;
 class TTransformationPage;
+class TTreeViewControl;
 class TZemisAPIHelper;
 
 // Shows the export wizard modally over aParent. Without a widget application it raises Exception.
@@ -42,8 +47,11 @@ public:
     TExportStatus Status() const { return FStatus; }
 
     // The user profile keys of the saved affine steps.
-    static const char* const cTransformDataCountKey;
-    static const char* const cTransformDataLineKey; // "%d", the line index from 0
+    static constexpr const char* cTransformDataCountKey = TAffineStepsPrefs::cTransformDataCountKey;
+    static constexpr const char* cTransformDataLineKey = TAffineStepsPrefs::cTransformDataLineKey;
+
+    // The tree's model (the wizard's classifier tree).
+    TClassifierTreeViewModel& TreeModel() const { return *FTreeModel; }
 
 protected:
     void reject() override;
@@ -51,9 +59,6 @@ protected:
 private:
     void BuildTreePage(QWidget* aPage);
     void BuildProgressPage(QWidget* aPage);
-    void SetAllChecked(bool aChecked);
-    void ApplyFilter();
-    bool AnyChecked() const;
     void NextClick();
     void PrevClick();
     void CloseClick();
@@ -69,8 +74,12 @@ private:
     std::shared_ptr<TTerminatedTaskActivity> FActivity;
     TExportStatus FStatus = esStoped;
 
+    std::unique_ptr<TClassifierTreeViewModel> FTreeModel;
+    std::shared_ptr<TClassiferWordFilter> FTreeFilter;
+
     QStackedWidget* FPages;
-    QTreeWidget* FTree;
+    QTreeView* FTree;
+    TTreeViewControl* FTreeControl;
     QLineEdit* FFilterEdit;
     QComboBox* FDocTypeBox;
     TTransformationPage* FTransformationPage;

@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include <cmath>
-
 namespace Plankat {
 
 TCheckedLineEdit::TCheckedLineEdit(QWidget* aParent) : QWidget(aParent), FEdit(new QLineEdit(this)), FErrorMark(new QLabel(this))
@@ -53,20 +51,6 @@ void TCheckedLineEdit::Recheck()
     FErrorMark->setToolTip(ToQString(error));
     FEdit->setToolTip(ToQString(error));
     FErrorMark->setVisible(!error.empty());
-}
-
-std::string NumberToEditText(double aValue, int aPrecision)
-{
-    std::string text = FormatGeneral(aValue, aPrecision);
-    const char separator = UserDecimalSeparator();
-    if (separator != '.')
-        text = ReplaceAll(text, ".", std::string(1, separator));
-    return text;
-}
-
-bool TryEditTextToNumber(const std::string& aText, double& aValue)
-{
-    return TryStrToFloat(Trim(aText), aValue) && std::isfinite(aValue);
 }
 
 TNumberEdit::TNumberEdit(QWidget* aParent) : TCheckedLineEdit(aParent) { SetValue(0); }

@@ -2,6 +2,8 @@
 // Line editors that check their text as the user types: an invalid editor shows an error mark whose
 // hint is the message. TNumberEdit holds one floating-point number; its text is read with "." or ","
 // as the decimal separator and written with the user's.
+#include "plankat/support/Numbers.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -40,12 +42,6 @@ private:
     QLabel* FErrorMark;
     std::string FErrorMessage;
 };
-
-// Text of a number as the editors show it: up to aPrecision significant digits, the user's
-// decimal separator.
-std::string NumberToEditText(double aValue, int aPrecision);
-// Reads "." or "," decimals; false for text that is not a finite number.
-bool TryEditTextToNumber(const std::string& aText, double& aValue);
 
 class TNumberEdit : public TCheckedLineEdit {
     Q_OBJECT

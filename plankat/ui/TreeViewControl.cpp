@@ -116,6 +116,12 @@ QVariant TTreeViewControl::data(const QModelIndex& anIndex, int aRole) const
             return FImages[size_t(image)];
         return {};
     }
+    case Qt::CheckStateRole:
+        if (!FOnCheck)
+            return {};
+        return node->FCheckState == ncsChecked         ? Qt::Checked
+               : node->FCheckState == ncsIndeterminate ? Qt::PartiallyChecked
+                                                       : Qt::Unchecked;
     case Qt::FontRole:
         if (FBoldRule && FBoldRule(*node)) {
             QFont font = FView.font();
@@ -126,6 +132,23 @@ QVariant TTreeViewControl::data(const QModelIndex& anIndex, int aRole) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags TTreeViewControl::flags(const QModelIndex& anIndex) const
+{
+    Qt::ItemFlags flags = QAbstractItemModel::flags(anIndex);
+    if (FOnCheck && anIndex.isValid())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool TTreeViewControl::setData(const QModelIndex& anIndex, const QVariant& aValue, int aRole)
+{
+    TTreeViewNode* node = NodeOf(anIndex);
+    if (!node || !FOnCheck || aRole != Qt::CheckStateRole)
+        return false;
+    FOnCheck(*node, aValue.toInt() != Qt::Unchecked);
+    return true;
 }
 
 } // namespace Plankat

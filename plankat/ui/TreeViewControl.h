@@ -1,6 +1,6 @@
 #pragma once
 // A QTreeView showing a toolkit-free TTreeViewModel: the item model of its shown nodes (caption,
-// image, bold font) and the two-way bookkeeping of expanded nodes.
+// image, bold font, check box) and the two-way bookkeeping of expanded nodes.
 #include "plankat/support/TreeViewModel.h"
 
 #include <QAbstractItemModel>
@@ -25,6 +25,9 @@ public:
     std::function<bool(const TTreeViewNode&)> FBoldRule;
     // Called after the user expanded or collapsed a node (not for the control's own changes).
     std::function<void(TTreeViewNode&)> FOnExpandedChanged;
+    // Set: every row shows its node's check state and the user's click on the box calls this (the
+    // model then reports the nodes it changed). Not set: no check boxes.
+    std::function<void(TTreeViewNode&, bool)> FOnCheck;
 
     TTreeViewNode* NodeOf(const QModelIndex& anIndex) const;
     QModelIndex IndexOf(const TTreeViewNode& aNode) const;
@@ -44,6 +47,8 @@ public:
     int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& aParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& anIndex, int aRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& anIndex) const override;
+    bool setData(const QModelIndex& anIndex, const QVariant& aValue, int aRole) override;
 
 private:
     void ApplyExpanded();

@@ -185,6 +185,57 @@ TEST(CoordinateReferenceDef, TextForms)
     EXPECT_FALSE(parsed.TryParse("no colon"));
 }
 
+// The comma-separated record the clipboard carries: its fields, and the description read from it.
+TEST(CoordinateReferenceDef, CsvRecordsReadBack)
+{
+    struct Record {
+        const char* Text;
+        std::vector<std::string> Fields;
+    } records[] = {
+        {" a , \"b \"\" c\" ,,\"\"", {"a", "b \" c", "", ""}},
+        {"A,SHIFT,1 2,0 0 5 5\nB,SHIFT,3 4", {"A", "SHIFT", "1 2", "0 0 5 5"}}, // the first record only
+        {"\"x,\r\ny\" , z", {"x,\r\ny", "z"}},                                     // quotes keep commas and breaks
+        {"  \"q\" tail , w", {"qtail", "w"}},                                        // blanks after a quote dropped
+        {"", {}},
+        {",", {"", ""}},
+    };
+    for (const Record& r : records)
+        EXPECT_EQ(ReadCsvRecord(r.Text), r.Fields) << r.Text;
+
+    struct Case {
+        const char* Text;
+        bool Read;
+        std::string Caption, Format, Parameters, Bounds; // Bounds empty: no area
+    } cases[] = {
+        {"\"A\", \"SHIFT\"", false, "", "", "", ""},
+        {"A,SHIFT,1 2,0 0 5 5\nB,SHIFT,3 4", true, "A", "SHIFT", "1 2", "0 0 5 5"},
+        {"\"A\", \"SHIFT\", \"1 2\", \"box?\"", true, "A", "SHIFT", "1 2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TCoordinateReferenceDef def = Def("EPSG", "4326");
+        def.SwitchXY = true;
+        ASSERT_EQ(def.TryReadCSV(c.Text), c.Read);
+        if (!c.Read) {
+            EXPECT_TRUE(def.IsSame(Def("EPSG", "4326").InverseXYCoordinateReferenceDef()));
+            continue;
+        }
+        EXPECT_EQ(def.Caption, c.Caption);
+        EXPECT_EQ(def.Format, c.Format);
+        EXPECT_EQ(def.Parameters, c.Parameters);
+        EXPECT_FALSE(def.SwitchXY);
+        EXPECT_EQ(def.FBoundingBoxValid ? def.FBoundingBox.ToString() : "", c.Bounds);
+    }
+
+    // What ToCSV writes reads back, quotes, commas and line breaks included.
+    TCoordinateReferenceDef written = Def("SHIFT", "{\"a\": 1,\n \"b\": \"x\"}");
+    written.Caption = "Зона \"1\", север";
+    written.TryParseBbox("10 20 30 40.5");
+    TCoordinateReferenceDef read;
+    ASSERT_TRUE(read.TryReadCSV(written.ToCSV()));
+    EXPECT_TRUE(read.IsEqual(written));
+}
+
 TEST(GisDatabaseConfiguration, LoadsTheDatabaseReference)
 {
     const std::string xml = R"(<?xml version="1.0" encoding="windows-1251"?>)"

@@ -2,6 +2,8 @@
 // the key prefix, the not-linked error) and the module parameters, on a real host database.
 #include "TestFolder.h"
 #include "plankat/frame/ZemisAPIHelper.h"
+#include "plankat/geometry/TransformData.h"
+#include "plankat/settings/AffineStepsPrefs.h"
 #include "plankat/settings/ModuleParameters.h"
 #include "plankat/settings/ModuleStorage.h"
 #include "plankat/support/Exceptions.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace Plankat;
 
@@ -168,4 +171,58 @@ TEST(ModuleParametersTest, DefaultsAppliedTextsAndBadInput)
     p.Reset();
     EXPECT_EQ(p.FStylesViewScale, 0);
     EXPECT_TRUE(p.FEnableStyles);
+}
+
+// The export wizard's affine steps: written as a count and one line per step in the user scope,
+// read back passing over empty lines; nothing saved leaves the steps as they are; a damaged count or
+// step is refused.
+TEST_F(SettingsTest, AffineStepsAreKeptAsACountAndOneLinePerStep)
+{
+    const std::string countKey = TAffineStepsPrefs::cTransformDataCountKey;
+    const std::string lineKey = "Plankat.ExportForm.TransformData.";
+    EXPECT_EQ(countKey, "Plankat.ExportForm.TransformDataCount");
+
+    TTransformData kept;
+    kept.Add(std::make_unique<TTransformScalingItem>(2, 3));
+    EXPECT_FALSE(TAffineStepsPrefs::Load(*Profile(), kept));
+    EXPECT_EQ(kept.SaveToStrings(), std::vector<std::string>{"S(2 3)"});
+
+    TTransformData steps;
+    steps.Add(std::make_unique<TTransformTranslationItem>(10, 20.5));
+    steps.Add(std::make_unique<TTransformRotationItem>(0.5));
+    TAffineStepsPrefs::Save(*Profile(), steps);
+    EXPECT_EQ(Profile()->Get(1, "", countKey, ""), "2");
+    EXPECT_EQ(Profile()->Get(1, "", lineKey + "0", ""), "T(10 20.5)");
+    EXPECT_EQ(Profile()->Get(1, "", lineKey + "1", ""), "R(0.5)");
+    EXPECT_FALSE(Profile()->Exists(0, "", countKey));
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+        std::vector<std::string> Read; // the steps read back
+        bool Refused;
+    } cases[] = {
+        {"as saved", [] {}, {"T(10 20.5)", "R(0.5)"}, false},
+        {"empty lines passed over",
+         [&] {
+             Profile()->Put(1, "", countKey, "3");
+             Profile()->Put(1, "", lineKey + "0", "");
+             Profile()->Put(1, "", lineKey + "2", "S(2 3)");
+         },
+         {"R(0.5)", "S(2 3)"}, false},
+        {"lines past the count not read", [&] { Profile()->Put(1, "", countKey, "1"); }, {}, false},
+        {"no steps", [&] { TAffineStepsPrefs::Save(*Profile(), TTransformData()); }, {}, false},
+        {"damaged count", [&] { Profile()->Put(1, "", countKey, "zwei"); }, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        TTransformData read;
+        if (c.Refused) {
+            EXPECT_THROW(TAffineStepsPrefs::Load(*Profile(), read), EConvertError);
+            continue;
+        }
+        ASSERT_TRUE(TAffineStepsPrefs::Load(*Profile(), read));
+        EXPECT_EQ(read.SaveToStrings(), c.Read);
+    }
 }

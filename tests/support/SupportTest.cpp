@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 
 using namespace Plankat;
 
@@ -162,6 +163,88 @@ TEST(Numbers, FormsIgnoreTheLocale)
         EXPECT_EQ(c.Text, c.Expected);
     EXPECT_DOUBLE_EQ(StrToFloat("2.5"), 2.5);
     EXPECT_DOUBLE_EQ(StrToFloat("2,5"), 2.5);
+}
+
+// The editors' texts follow the user's decimal separator when written and read "." and "," alike;
+// degrees-minutes-seconds round into whole units of the last place shown.
+TEST(Numbers, EditTextsOfNumbersAndAngles)
+{
+    const double degree = std::numbers::pi / 180;
+    // "." in the expected texts stands for the user's separator.
+    auto user = [](std::string aText) {
+        for (char& c : aText)
+            if (c == '.')
+                c = UserDecimalSeparator();
+        return aText;
+    };
+    struct {
+        double Value;
+        int Precision;
+        std::string Text;
+    } numbers[] = {
+        {0.1, 14, "0.1"}, {-2.5, 3, "-2.5"}, {1234.5678, 6, "1234.57"}, {1e20, 15, "1e+20"}, {0, 14, "0"},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(NumberToEditText(n.Value, n.Precision), user(n.Text)) << n.Text;
+
+    struct {
+        const char* Text;
+        bool Read;
+        double Value;
+    } read[] = {
+        {"1.5", true, 1.5}, {" 1,5 ", true, 1.5}, {"-2e3", true, -2000}, {"abc", false, 0},
+        {"", false, 0},     {"1e400", false, 0},  {"nan", false, 0},      {"1.5.2", false, 0},
+    };
+    for (const auto& r : read) {
+        double value = 0;
+        EXPECT_EQ(TryEditTextToNumber(r.Text, value), r.Read) << r.Text;
+        if (r.Read) {
+            EXPECT_DOUBLE_EQ(value, r.Value) << r.Text;
+        }
+    }
+
+    struct {
+        double Angle;
+        int Decimals;
+        std::string Text;
+    } shown[] = {
+        {90 * degree, 7, "90°00'00\""},
+        {-(12 + 30 / 60.0 + 15.5 / 3600) * degree, 7, "-12°30'15.5\""},
+        {(1 - 1e-9 / 3600) * degree, 7, "1°00'00\""}, // rounding carries into minutes and degrees
+        {(359 + 59 / 60.0 + 59.25 / 3600) * degree, 1, "359°59'59.3\""},
+        {-1e-15, 7, "0°00'00\""}, // no sign on a zero shown
+        {(5 + 6 / 60.0 + 7 / 3600.0) * degree, 0, "5°06'07\""},
+    };
+    for (const auto& a : shown)
+        EXPECT_EQ(AngleToDMSEditText(a.Angle, a.Decimals), user(a.Text)) << a.Text;
+
+    struct {
+        const char* Text;
+        bool Read;
+        double Degrees;
+    } angles[] = {
+        {"-12°30'15,5\"", true, -(12 + 30 / 60.0 + 15.5 / 3600)},
+        {"359 59 59.9999999", true, 360 - 1e-7 / 3600},
+        {" +10°30′15″ ", true, 10 + 30 / 60.0 + 15 / 3600.0},
+        {"1:30", true, 1.5},
+        {"45", true, 45},
+        {"0.5°", true, 0.5},
+        {"12°60'", false, 0},
+        {"1°2'60\"", false, 0},
+        {"1°2'3\"4", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"°'", false, 0},
+        {"1e2", false, 0},
+        {"1°-2'", false, 0},
+    };
+    for (const auto& a : angles) {
+        double angle = 0;
+        EXPECT_EQ(TryDMSEditTextToAngle(a.Text, angle), a.Read) << a.Text;
+        if (a.Read) {
+            EXPECT_NEAR(angle, a.Degrees * degree, 1e-12) << a.Text;
+        }
+    }
 }
 
 TEST(CivilDate, DayNumbersBothWays)

@@ -222,7 +222,6 @@ TEST_F(CoordinateSystemEditorTest, CsvCopyAndPasteRoundTrip)
             EXPECT_EQ(form.BoundsEdit()->text().toStdString(), c.Bounds);
         }
     }
-    EXPECT_EQ(ReadCsvRecord(" a , \"b \"\" c\" ,,\"\""), (std::vector<std::string>{"a", "b \" c", "", ""}));
 }
 
 TEST_F(CoordinateSystemEditorTest, ZoneEditorRefusesAZoneWithoutBounds)

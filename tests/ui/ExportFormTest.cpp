@@ -13,7 +13,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -39,18 +39,32 @@ protected:
         TWizardTest::TearDown();
     }
     int Page() { return Child<QStackedWidget>(*FForm, "PageControl")->currentIndex(); }
-    QTreeWidgetItem* LayerItem(const std::string& aSample)
+    QTreeView* Tree() { return Child<QTreeView>(*FForm, "ClassifierTree"); }
+    // The rows of the tree showing the layer of the sample (none while the filter hides it).
+    QModelIndexList LayerRows(const std::string& aSample)
     {
         const TMetaClass* layer = TGmlExportRun(&FHelper, Classes()).FindLayer(aSample);
-        auto items = Child<QTreeWidget>(*FForm, "ClassifierTree")
-                         ->findItems(ToQString(layer->FCaption), Qt::MatchExactly | Qt::MatchRecursive);
-        EXPECT_EQ(items.size(), 1);
-        return items.value(0);
+        QAbstractItemModel* rows = Tree()->model();
+        return rows->match(rows->index(0, 0), Qt::DisplayRole, ToQString(layer->FCaption), -1,
+                           Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
+    }
+    QModelIndex LayerItem(const std::string& aSample)
+    {
+        const QModelIndexList rows = LayerRows(aSample);
+        EXPECT_EQ(rows.size(), 1);
+        return rows.value(0);
+    }
+    bool IsHidden(const std::string& aSample) { return LayerRows(aSample).isEmpty(); }
+    static Qt::CheckState CheckState(const QModelIndex& aRow) { return aRow.data(Qt::CheckStateRole).value<Qt::CheckState>(); }
+    static bool IsBold(const QModelIndex& aRow) { return aRow.data(Qt::FontRole).value<QFont>().bold(); }
+    void SetCheckState(const QModelIndex& aRow, Qt::CheckState aState)
+    {
+        Tree()->model()->setData(aRow, aState, Qt::CheckStateRole);
     }
     // Ticks the layer of the sample and goes to the transformation page.
     void ToTransformationPage(const std::string& aSample)
     {
-        LayerItem(aSample)->setCheckState(0, Qt::Checked);
+        SetCheckState(LayerItem(aSample), Qt::Checked);
         Click(*FForm, "NextButton");
         ASSERT_EQ(Page(), 1);
     }
@@ -79,23 +93,26 @@ TEST_F(ExportFormTest, NextWithNothingTickedSaysSoAndStaysOnTheTree)
 
     // Select all ticks every node; "Убрать выбранное" takes them all off again.
     Click(*FForm, "SelectAllButton");
-    EXPECT_EQ(LayerItem("Street")->checkState(0), Qt::Checked);
+    EXPECT_EQ(CheckState(LayerItem("Street")), Qt::Checked);
     Click(*FForm, "UnselectAllButton");
-    EXPECT_EQ(LayerItem("Street")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(CheckState(LayerItem("Street")), Qt::Unchecked);
 
     // The filter keeps matching nodes with their ancestors; sections and layers are bold only without it.
-    QTreeWidgetItem* street = LayerItem("Street");
-    EXPECT_TRUE(street->font(0).bold());
+    EXPECT_TRUE(IsBold(LayerItem("Street")));
     Child<QLineEdit>(*FForm, "FilterEdit")->setText("улично-ДОРОЖНАЯ сеть");
-    EXPECT_FALSE(street->isHidden());
-    EXPECT_FALSE(street->parent()->isHidden());
-    EXPECT_TRUE(LayerItem("Health")->isHidden());
-    EXPECT_FALSE(street->font(0).bold());
+    EXPECT_FALSE(IsHidden("Street"));
+    EXPECT_TRUE(LayerItem("Street").parent().isValid());
+    EXPECT_TRUE(IsHidden("Health"));
+    EXPECT_FALSE(IsBold(LayerItem("Street")));
+    SaveScreenshot(*FForm, "export_page_1_filtered");
     Child<QLineEdit>(*FForm, "FilterEdit")->clear();
-    EXPECT_FALSE(LayerItem("Health")->isHidden());
-    street->setCheckState(0, Qt::Checked);
-    street->parent()->setExpanded(true);
-    Child<QTreeWidget>(*FForm, "ClassifierTree")->scrollToItem(street);
+    EXPECT_FALSE(IsHidden("Health"));
+    const QModelIndex street = LayerItem("Street");
+    SetCheckState(street, Qt::Checked);
+    // A section with one of its layers ticked is partly ticked.
+    EXPECT_EQ(CheckState(street.parent()), Qt::PartiallyChecked);
+    Tree()->setExpanded(street.parent(), true);
+    Tree()->scrollTo(street);
     SaveScreenshot(*FForm, "export_page_1");
 }
 
@@ -179,7 +196,7 @@ TEST_F(ExportFormTest, ALayerOfTwoGeometryKindsGivesTwoFilesAndTheJournal)
 TEST_F(ExportFormTest, AConfirmedStopEndsTheRunAndNoFurtherLayerIsWritten)
 {
     FForm->show();
-    LayerItem("Street")->setCheckState(0, Qt::Checked);
+    SetCheckState(LayerItem("Street"), Qt::Checked);
     ToTransformationPage("Health");
     const auto out = FFiles.Dir() / "out";
     std::filesystem::create_directories(out);

@@ -31,7 +31,8 @@ void TClassifierTreePrefs::SetExpanded(const TMetaClassViewNode* aNode, bool aVa
 
 // ---- nodes ----
 
-TTreeViewNodePtr TMetaClassViewNode::CreateFromObject(const TZemisAPIHelper* aHelper, const TMetaClassPtr& aDataObject)
+TTreeViewNodePtr TMetaClassViewNode::CreateFromObject(const TZemisAPIHelper* aHelper, const TMetaClassPtr& aDataObject,
+                                                      TClassifierTreeUse anUse)
 {
     if (!aDataObject)
         return nullptr;
@@ -41,19 +42,21 @@ TTreeViewNodePtr TMetaClassViewNode::CreateFromObject(const TZemisAPIHelper* aHe
                                        : nullptr;
     switch (link ? link->FObjectType : zotNull) {
     case zotMap:
-        return std::make_shared<TMetaClassViewMapNode>(aDataObject, view ? view->FindMapView(link->FId) : nullptr);
+        return std::make_shared<TMetaClassViewMapNode>(aDataObject, view ? view->FindMapView(link->FId) : nullptr, anUse);
     case zotLayer:
-        return std::make_shared<TMetaClassViewLayerNode>(aDataObject, view ? view->FindLayerView(link->FId) : nullptr);
+        return std::make_shared<TMetaClassViewLayerNode>(aDataObject, view ? view->FindLayerView(link->FId) : nullptr, anUse);
     case zotStyle:
-        return std::make_shared<TMetaClassViewStyleNode>(aDataObject, view ? view->FindStyleView(link->FId) : nullptr);
+        return std::make_shared<TMetaClassViewStyleNode>(aDataObject, view ? view->FindStyleView(link->FId) : nullptr, anUse);
     default:
-        return std::make_shared<TMetaClassViewNode>(aDataObject);
+        return std::make_shared<TMetaClassViewNode>(aDataObject, anUse);
     }
 }
 
 std::string TMetaClassViewNode::Caption() const
 {
     const TMetaClass& c = *FMetaClass;
+    if (FUse == ctuExport)
+        return c.FCaption.empty() ? c.FName : c.FCaption;
     std::string caption = c.FCode.empty() ? c.FCaption : Format("%s [%s]", {c.FCaption, c.FCode});
     if (c.Level() <= 2 || !c.Base())
         caption = AnsiUpperCase(caption);
@@ -67,11 +70,18 @@ std::vector<TTreeDataObject> TMetaClassViewNode::ChildObjects() const
     if (!c.FSubClasses.Empty()) {
         for (const auto& sub : c.FSubClasses)
             r.push_back(AsDataObject(sub));
-    } else if (c.FStyleClasses.Count() >= 2) {
+    } else if (FUse == ctuPanel && c.FStyleClasses.Count() >= 2) {
         for (const auto& style : c.FStyleClasses)
             r.push_back(AsDataObject(style));
     }
     return r;
+}
+
+std::string TMetaClassViewNode::FilterText() const
+{
+    const TMetaClass& c = *FMetaClass;
+    const std::string& caption = c.FCaption.empty() ? c.FName : c.FCaption;
+    return c.FCode.empty() ? caption : Format("%s [%s]", {caption, c.FCode});
 }
 
 TZemisLinkPtr TMetaClassViewNode::StyleLink() const
@@ -96,29 +106,43 @@ bool TMetaClassViewNode::IsSubStyleNode() const
 
 // ---- word filter ----
 
-TClassiferWordFilter::TClassiferWordFilter() : FWordFilter(std::make_shared<TWordsTreeViewFilter>())
+bool TClassiferWordFilter::Matches(const TTreeViewNode& aNode) const
 {
-    FWordFilter->FOnChange = [this] { Changed(); };
+    const TMetaClassViewNode* node = AsClassNode(&aNode);
+    return FWordsFilter.Matches(node ? node->FilterText() : aNode.Caption());
 }
 
 void TClassiferWordFilter::Accept(TTreeViewNode& aNode, TFilterThreeState& anAccept)
 {
-    FWordFilter->Accept(aNode, anAccept);
-    const TMetaClassViewNode* node = AsClassNode(&aNode);
-    if (anAccept == ftsAccept || !node)
-        return;
-    if (node->IsSubStyleNode() && aNode.FParent) {
+    if (FWordsFilter.Text().empty()) {
         anAccept = ftsUnknown;
-        FWordFilter->Accept(*aNode.FParent, anAccept);
+        return;
     }
+    bool matches = Matches(aNode);
+    const TMetaClassViewNode* node = AsClassNode(&aNode);
+    if (!matches && node && node->IsSubStyleNode() && aNode.FParent)
+        matches = Matches(*aNode.FParent);
+    anAccept = matches ? ftsAccept : ftsNotAccept;
+}
+
+void TClassiferWordFilter::SetText(const std::string& aText)
+{
+    if (FWordsFilter.SetText(aText))
+        Changed();
 }
 
 // ---- model ----
 
+TClassifierTreeViewModel::TClassifierTreeViewModel(const TZemisAPIHelper* anAPIHelper, TClassifierTreeUse anUse)
+    : TTreeViewModel(anUse == ctuPanel ? tvoBoldAccepted | tvoExpandAccepted : TXTreeViewModelOptions(tvoExpandAccepted)),
+      FAPIHelper(anAPIHelper), FUse(anUse)
+{
+}
+
 TTreeViewNodePtr TClassifierTreeViewModel::CreateNode(const TTreeDataObject& aDataObject)
 {
     // Every data object of this model is a class.
-    return TMetaClassViewNode::CreateFromObject(FAPIHelper, std::static_pointer_cast<TMetaClass>(aDataObject));
+    return TMetaClassViewNode::CreateFromObject(FAPIHelper, std::static_pointer_cast<TMetaClass>(aDataObject), FUse);
 }
 
 void TClassifierTreeViewModel::Reload()
@@ -131,7 +155,7 @@ void TClassifierTreeViewModel::Reload()
                 AddDataObject(AsDataObject(section));
             VisitNodes([this](TTreeViewNode& aNode) {
                 const TMetaClassViewNode* node = AsClassNode(&aNode);
-                bool byDefault = node && !node->FMetaClass->FSubClasses.Empty();
+                bool byDefault = FUse == ctuPanel && node && !node->FMetaClass->FSubClasses.Empty();
                 aNode.FExpanded = FPrefs ? FPrefs->GetExpanded(node, byDefault) : byDefault;
             });
         }
@@ -145,6 +169,68 @@ void TClassifierTreeViewModel::Reload()
 TMetaClassViewNode* TClassifierTreeViewModel::FindClassNode(const TMetaClass* aClass) const
 {
     return dynamic_cast<TMetaClassViewNode*>(FindNodeViewFromObject(aClass));
+}
+
+bool TClassifierTreeViewModel::IsBold(const TTreeViewNode& aNode, bool aFiltering) const
+{
+    if (aFiltering)
+        return IsBoldByFilter(aNode);
+    const TMetaClassViewNode* node = AsClassNode(&aNode);
+    return node && node->FMetaClass->Level() <= 2;
+}
+
+// ---- ticks ----
+
+void TClassifierTreeViewModel::SetCheckState(TTreeViewNode& aNode, TNodeCheckState aState)
+{
+    if (aNode.FCheckState == aState)
+        return;
+    aNode.FCheckState = aState;
+    NodeChanged(aNode);
+}
+
+void TClassifierTreeViewModel::SetCheckedBelow(TTreeViewNode& aNode, TNodeCheckState aState)
+{
+    SetCheckState(aNode, aState);
+    for (auto& child : aNode.FChilds)
+        SetCheckedBelow(*child, aState);
+}
+
+void TClassifierTreeViewModel::SetChecked(TTreeViewNode& aNode, bool aChecked)
+{
+    SetCheckedBelow(aNode, aChecked ? ncsChecked : ncsUnchecked);
+    for (TTreeViewNode* parent = aNode.FParent; parent; parent = parent->FParent) {
+        bool all = true, none = true;
+        for (auto& child : parent->FChilds) {
+            all = all && child->FCheckState == ncsChecked;
+            none = none && child->FCheckState == ncsUnchecked;
+        }
+        SetCheckState(*parent, all ? ncsChecked : none ? ncsUnchecked : ncsIndeterminate);
+    }
+}
+
+void TClassifierTreeViewModel::SetAllChecked(bool aChecked)
+{
+    for (auto& root : Items())
+        SetCheckedBelow(*root, aChecked ? ncsChecked : ncsUnchecked);
+}
+
+bool TClassifierTreeViewModel::AnyChecked() const
+{
+    for (auto& root : Items())
+        if (root->FCheckState != ncsUnchecked)
+            return true;
+    return false;
+}
+
+std::unordered_set<const TMetaClass*> TClassifierTreeViewModel::CheckedClasses() const
+{
+    std::unordered_set<const TMetaClass*> classes;
+    VisitNodes([&classes](TTreeViewNode& aNode) {
+        if (const TMetaClassViewNode* node = AsClassNode(&aNode); node && aNode.FCheckState != ncsUnchecked)
+            classes.insert(node->FMetaClass.get());
+    });
+    return classes;
 }
 
 } // namespace Plankat

@@ -1,18 +1,25 @@
 #pragma once
-// The classifier shown as a tree: sections, subsections and classes, and under a class of several
-// geometry-specific host styles one node per style. A node linked to a host map, layer or style
-// reads and switches the visibility of that object in the active project view.
+// The classifier shown as a tree: sections, subsections and classes, and in the panel under a class
+// of several geometry-specific host styles one node per style. A node linked to a host map, layer or
+// style reads and switches the visibility of that object in the active project view.
 #include "plankat/classifier/Classifier.h"
 #include "plankat/settings/UserPrefs.h"
 #include "plankat/support/TreeViewModel.h"
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace Plankat {
 
 class TZemisAPIHelper;
 class TMetaClassViewNode;
+
+// What a tree is for. The panel shows "caption [code]", sections upper-cased, and a node per style of
+// a class of several styles; its nodes start expanded where a class has subclasses. The export
+// wizard shows the caption (the name when there is none) of classes only, starts collapsed and lets
+// the user tick nodes.
+enum TClassifierTreeUse { ctuPanel, ctuExport };
 
 // Image indices of the panel's tree images.
 constexpr int cTreeImageVisible = 10;
@@ -32,19 +39,28 @@ public:
 // The node of one class. This base has no host view: it always reads visible and ignores writes.
 class TMetaClassViewNode : public TTreeViewNode {
 public:
-    explicit TMetaClassViewNode(TMetaClassPtr aMetaClass) : FMetaClass(std::move(aMetaClass)) {}
+    explicit TMetaClassViewNode(TMetaClassPtr aMetaClass, TClassifierTreeUse anUse = ctuPanel)
+        : FMetaClass(std::move(aMetaClass)), FUse(anUse)
+    {
+    }
 
     // The node family member for the class's host link (map, layer, style or none), with its view
     // looked up in the active project view; nullptr for an object that is not a class.
-    static TTreeViewNodePtr CreateFromObject(const TZemisAPIHelper* aHelper, const TMetaClassPtr& aDataObject);
+    static TTreeViewNodePtr CreateFromObject(const TZemisAPIHelper* aHelper, const TMetaClassPtr& aDataObject,
+                                             TClassifierTreeUse anUse = ctuPanel);
 
     TMetaClassPtr FMetaClass;
+    TClassifierTreeUse FUse;
 
-    // "caption [code]" (just the caption without a code); sections, subsections and classes without
-    // a base are upper-cased.
+    // Panel: "caption [code]" (just the caption without a code); sections, subsections and classes
+    // without a base are upper-cased. Export: the caption, or the name when the caption is empty.
     std::string Caption() const override;
+    // What the word filter reads, the same in every use: the caption (the name when there is none)
+    // and the code.
+    std::string FilterText() const;
     int ImageIndex() const override { return ReadVisible() ? cTreeImageVisible : cTreeImageHidden; }
-    // Subclasses when there are any; otherwise the style classes when there are at least two.
+    // Subclasses when there are any; in the panel otherwise the style classes when there are at
+    // least two.
     std::vector<TTreeDataObject> ChildObjects() const override;
 
     virtual bool ReadVisible() const { return true; }
@@ -62,8 +78,8 @@ public:
 // A node whose visibility is that of one host view; no view reads hidden and ignores writes.
 template <class TView> class TMetaClassViewHostNode : public TMetaClassViewNode {
 public:
-    TMetaClassViewHostNode(TMetaClassPtr aMetaClass, ZPtr<TView> aView)
-        : TMetaClassViewNode(std::move(aMetaClass)), FView(std::move(aView))
+    TMetaClassViewHostNode(TMetaClassPtr aMetaClass, ZPtr<TView> aView, TClassifierTreeUse anUse = ctuPanel)
+        : TMetaClassViewNode(std::move(aMetaClass), anUse), FView(std::move(aView))
     {
     }
     bool ReadVisible() const override { return FView && FView->Visible(); }
@@ -81,35 +97,61 @@ using TMetaClassViewMapNode = TMetaClassViewHostNode<IZemisMapView>;
 using TMetaClassViewLayerNode = TMetaClassViewHostNode<IZemisLayerView>;
 using TMetaClassViewStyleNode = TMetaClassViewHostNode<IZemisStyleView>;
 
-// The panel's word filter: a class node is accepted when its caption matches, or, for a style shown
-// under its class, when the class's caption matches.
+// The word filter of the panel's and the export wizard's trees (the module's TWordsFilter): no
+// opinion while the text is empty; otherwise a class node is accepted when its filter text matches,
+// or, for a style shown under its class, when the class's matches. Other nodes match by caption.
 class TClassiferWordFilter : public TTreeViewFilter {
 public:
-    TClassiferWordFilter();
     void Accept(TTreeViewNode& aNode, TFilterThreeState& anAccept) override;
-    const std::string& Text() const { return FWordFilter->Text(); }
-    void SetText(const std::string& aText) { FWordFilter->SetText(aText); }
+    const std::string& Text() const { return FWordsFilter.Text(); }
+    // A different text notifies a change.
+    void SetText(const std::string& aText);
 
 private:
-    std::shared_ptr<TWordsTreeViewFilter> FWordFilter;
+    bool Matches(const TTreeViewNode& aNode) const;
+
+    TWordsFilter FWordsFilter;
 };
 
 class TClassifierTreeViewModel : public TTreeViewModel {
 public:
-    explicit TClassifierTreeViewModel(const TZemisAPIHelper* anAPIHelper = nullptr) : FAPIHelper(anAPIHelper) {}
+    // The panel's tree draws the nodes the filter accepts bold; the export wizard's does not.
+    explicit TClassifierTreeViewModel(const TZemisAPIHelper* anAPIHelper = nullptr, TClassifierTreeUse anUse = ctuPanel);
 
     const TZemisAPIHelper* FAPIHelper; // not owned
-    std::shared_ptr<TClassifier> FClassifier;
+    std::shared_ptr<const TClassifier> FClassifier;
     std::shared_ptr<TClassifierTreePrefs> FPrefs;
 
+    TClassifierTreeUse Use() const { return FUse; }
+
     // Rebuilds the whole tree from the classifier (empty without one) and sets each node's expanded
-    // flag from the prefs (default: expanded when the class has subclasses).
+    // flag from the prefs (default in the panel: expanded when the class has subclasses; in the
+    // export wizard: collapsed). Every node starts unticked.
     void Reload();
 
     TMetaClassViewNode* FindClassNode(const TMetaClass* aClass) const;
 
+    // Drawn bold: while a filter is typed, what the filter's bold rule says; otherwise sections and
+    // subsections.
+    bool IsBold(const TTreeViewNode& aNode, bool aFiltering) const;
+
+    // Ticks. A node with children is ticked when all its children are, unticked when none is, and
+    // partly ticked otherwise; ticking or unticking it does the same to every node below it, shown
+    // or not. Changed shown nodes are reported to the control.
+    void SetChecked(TTreeViewNode& aNode, bool aChecked);
+    void SetAllChecked(bool aChecked);
+    bool AnyChecked() const;
+    // The classes of the nodes ticked or partly ticked.
+    std::unordered_set<const TMetaClass*> CheckedClasses() const;
+
 protected:
     TTreeViewNodePtr CreateNode(const TTreeDataObject& aDataObject) override;
+
+private:
+    void SetCheckedBelow(TTreeViewNode& aNode, TNodeCheckState aState);
+    void SetCheckState(TTreeViewNode& aNode, TNodeCheckState aState);
+
+    TClassifierTreeUse FUse;
 };
 
 } // namespace Plankat

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <unordered_set>
 
 using namespace Plankat;
 using PlankatTest::TDefaultClassifierHost;
@@ -141,6 +142,111 @@ TEST_F(ClassifierTreeTest, WordFilterAcceptsCaptionsCodesAndStylesWithTheirClass
     });
     EXPECT_EQ(shown, FModel->NodeCount());
     EXPECT_EQ(bold, 0u);
+}
+
+// The export wizard's tree over the same classifier, with its own filter.
+class TWizardTree {
+public:
+    explicit TWizardTree(TDefaultClassifierHost& aHost) : Model(&aHost.Helper, ctuExport)
+    {
+        Model.FClassifier = aHost.Storage->FClassifier;
+        Model.SetFilter(Filter);
+        Model.Reload();
+    }
+    TClassifierTreeViewModel Model;
+    std::shared_ptr<TClassiferWordFilter> Filter = std::make_shared<TClassiferWordFilter>();
+};
+
+// The panel's tree and the export wizard's filter the same words the same way: every class is
+// accepted, shown and has its ancestors opened in both trees or in neither.
+TEST_F(ClassifierTreeTest, PanelAndWizardTreesFilterTheSameWordsTheSameWay)
+{
+    TWizardTree wizard(*FHost);
+    struct Case {
+        const char* Words;
+        std::vector<std::string> Shown, Hidden;
+    } cases[] = {
+        {"дошкол", {"Дошкольная образовательная организация"}, {"Автомобильные дороги"}},
+        {"ДОРОГ федерального", {"Автомобильные дороги федерального значения"}, {"Автомобильные дороги местного значения"}},
+        {"рог", {}, {"Автомобильные дороги", "Автомобильные дороги федерального значения"}},
+        {"602030", {"Автомобильные дороги федерального значения", "Автомобильные дороги"}, {}}, // codes too
+        {" значения\tфедерального ", {"Автомобильные дороги федерального значения"}, {"Автомобильные дороги местного значения"}},
+        {"", {"Автомобильные дороги", "Дошкольная образовательная организация"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Words);
+        FFilter->SetText(c.Words);
+        wizard.Filter->SetText(c.Words);
+        for (const std::string& caption : c.Shown)
+            EXPECT_TRUE(wizard.Model.FindClassNode(FHost->Class(caption).get())->Shown()) << caption;
+        for (const std::string& caption : c.Hidden)
+            EXPECT_FALSE(wizard.Model.FindClassNode(FHost->Class(caption).get())->Shown()) << caption;
+        size_t compared = 0;
+        wizard.Model.VisitNodes([&](TTreeViewNode& aNode) {
+            auto& node = static_cast<TMetaClassViewNode&>(aNode);
+            TMetaClassViewNode* panel = FModel->FindClassNode(node.FMetaClass.get());
+            ASSERT_NE(panel, nullptr) << node.Caption();
+            EXPECT_EQ(node.FFilterState, panel->FFilterState) << node.Caption();
+            EXPECT_EQ(node.Shown(), panel->Shown()) << node.Caption();
+            if (node.FFilterState == ftsAccept && node.FParent) {
+                EXPECT_TRUE(node.FParent->FExpanded && panel->FParent->FExpanded) << node.Caption();
+            }
+            ++compared;
+        });
+        EXPECT_EQ(compared, wizard.Model.NodeCount());
+    }
+}
+
+// The wizard's tree: captions without codes, classes only, collapsed, nothing bold while filtering,
+// and ticks that spread down to every node below (shown or not) and up as partly ticked.
+TEST_F(ClassifierTreeTest, WizardTreeShowsClassesWithTicksThatNameTheClassesToExport)
+{
+    TWizardTree wizard(*FHost);
+    TMetaClassViewNode& road = *wizard.Model.FindClassNode(FHost->Class("Автомобильные дороги").get());
+    TMetaClassViewNode& federal = *wizard.Model.FindClassNode(FHost->Class("Автомобильные дороги федерального значения").get());
+    TMetaClassViewNode& school = *wizard.Model.FindClassNode(FHost->Class("Дошкольная образовательная организация").get());
+    auto& section = static_cast<TMetaClassViewNode&>(*road.FParent);
+    EXPECT_EQ(road.Caption(), "Автомобильные дороги");
+    EXPECT_EQ(federal.Caption(), "Автомобильные дороги федерального значения");
+    EXPECT_EQ(section.Caption(), section.FMetaClass->FCaption);
+    EXPECT_TRUE(school.FChilds.empty()); // no style nodes
+    EXPECT_FALSE(road.FExpanded);
+    EXPECT_FALSE(section.FExpanded);
+    EXPECT_TRUE(wizard.Model.IsBold(road, false));
+    EXPECT_FALSE(wizard.Model.IsBold(federal, false));
+    wizard.Filter->SetText("автомобильные");
+    FFilter->SetText("автомобильные");
+    EXPECT_EQ(road.FFilterState, ftsAccept);
+    EXPECT_FALSE(wizard.Model.IsBold(road, true));
+    EXPECT_TRUE(FModel->IsBold(*FModel->FindClassNode(road.FMetaClass.get()), true)) << "the panel bolds matches";
+
+    EXPECT_FALSE(wizard.Model.AnyChecked());
+    wizard.Filter->SetText("федерального значения");
+    wizard.Model.SetChecked(road, true); // its hidden classes are ticked too
+    ASSERT_FALSE(road.FChilds.empty());
+    for (auto& child : road.FChilds)
+        EXPECT_EQ(child->FCheckState, ncsChecked);
+    EXPECT_EQ(section.FCheckState, section.FChilds.size() == 1 ? ncsChecked : ncsIndeterminate);
+    EXPECT_TRUE(wizard.Model.AnyChecked());
+    std::unordered_set<const TMetaClass*> expected{road.FMetaClass.get(), section.FMetaClass.get()};
+    for (auto& child : road.FChilds)
+        expected.insert(static_cast<TMetaClassViewNode&>(*child).FMetaClass.get());
+    EXPECT_EQ(wizard.Model.CheckedClasses(), expected);
+
+    wizard.Model.SetChecked(federal, false);
+    EXPECT_EQ(road.FCheckState, road.FChilds.size() == 1 ? ncsUnchecked : ncsIndeterminate);
+    for (auto& child : road.FChilds)
+        if (child.get() != &federal)
+            wizard.Model.SetChecked(*child, false);
+    EXPECT_EQ(road.FCheckState, ncsUnchecked);
+    EXPECT_FALSE(wizard.Model.AnyChecked());
+
+    wizard.Model.SetAllChecked(true);
+    size_t checked = 0;
+    wizard.Model.VisitNodes([&](TTreeViewNode& aNode) { checked += aNode.FCheckState == ncsChecked; });
+    EXPECT_EQ(checked, wizard.Model.NodeCount());
+    wizard.Model.Reload();
+    EXPECT_FALSE(wizard.Model.AnyChecked());
 }
 
 TEST_F(ClassifierTreeTest, ExpansionComesFromThePrefsAndAReloadWritesNone)
