@@ -376,8 +376,7 @@ void TMapObjectStore::Conflict(const std::string& anId) const
 
 void TMapObjectStore::StepVersion(TObjectState& st)
 {
-    Statement(FWrite.StepVersion, "UPDATE objects SET version = version + 1 WHERE num = ? AND version = ?")
-        .Bind(1, st.Num).Bind(2, st.Version).Exec();
+    Statement(FWrite.StepVersion, FSql.StepVersion).Bind(1, st.Num).Bind(2, st.Version).Exec();
     if (FDb.Conn().Changes() != 1) Conflict(st.Id);
 }
 
@@ -394,8 +393,8 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
         if (same) return false;
     }
     TBounds b = ShapesBounds(st.Shapes);
-    // A new object has no rows yet: plain inserts; a stored one replaces its rows, where objects
-    // carry versions only while its version is the one read.
+    // A new object has no rows yet: plain inserts; a stored one replaces its rows (where objects
+    // carry versions, only while its version is the one read: parameter 9).
     bool checked = !st.IsNew && FSql.Versioned;
     auto& w = st.IsNew ? Statement(FWrite.InsertObject, FSql.Insert) : Statement(FWrite.UpsertObject, FSql.Rewrite);
     w.Bind(1, st.Num).Bind(2, st.LayerId);
@@ -403,7 +402,8 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
     w.BindBlob(7, geometry);
     if (FSql.GeomColumn) {
-        // Sent as bytes: the server reads the geometry in its binary form, with no hexadecimal text.
+        // The PostGIS geometry (parameter 8) is sent as bytes: the server reads it in its binary
+        // form, with no hexadecimal text.
         std::string geom = ShapesToEwkb(st.Shapes);
         if (geom.empty()) w.BindNull(8);
         else w.BindBlob(8, geom);

@@ -62,6 +62,7 @@ const TObjectSql cObjectSql{
     .Rewrite = "UPDATE objects SET num = ?, layer_id = ?, x1 = ?, y1 = ?, x2 = ?, y2 = ?, geometry = ?, "
                "geom = CAST(? AS geometry), version = version + 1 WHERE num = ?1 AND version = ?",
     .Delete = "DELETE FROM objects WHERE num = ? AND version = ?",
+    .StepVersion = "UPDATE objects SET version = version + 1 WHERE num = ? AND version = ?",
     .BoundsTable = "objects",
     .BoundsMeet = "b.geom && ST_MakeEnvelope(?2, ?4, ?1, ?3) AND b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4",
     .InsertBounds = nullptr,

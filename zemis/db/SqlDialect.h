@@ -39,6 +39,9 @@ struct TObjectSql {
     const char* Rewrite = nullptr;
     // A stored object deleted: num[, the version read].
     const char* Delete = nullptr;
+    // Versioned: a change of a stored object written without its row counted (num, the version
+    // read); null otherwise.
+    const char* StepVersion = nullptr;
     // The table rectangle queries read as b (num, x1, x2, y1, y2, and layer_id when
     // BoundsInObjects), and the condition that b meets a rectangle whose parameters are bound
     // first, as x2, x1, y2, y1.

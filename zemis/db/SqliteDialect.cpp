@@ -42,6 +42,7 @@ const TObjectSql cObjectSql{
                "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
                "y1 = excluded.y1, x2 = excluded.x2, y2 = excluded.y2, geometry = excluded.geometry",
     .Delete = "DELETE FROM objects WHERE num = ?",
+    .StepVersion = nullptr,
     .BoundsTable = "object_bounds",
     .BoundsMeet = "b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4",
     .InsertBounds = "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)",
