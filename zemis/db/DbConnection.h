@@ -98,9 +98,9 @@ private:
     std::map<std::string, std::unique_ptr<TDbStatement>, std::less<>> FCache;
 };
 
-// The one place that tells the engines apart by a database's name: a PostgreSQL URI
-// ("postgresql://..." or "postgres://...") or any other name, the path of an SQLite file.
-// The dialect of the engine aName names (to check the name before opening it).
+// The engine a database's name names: a PostgreSQL URI ("postgresql://..." or "postgres://...") a
+// server database, any other name an SQLite file. These two are the only places that tell the
+// engines apart by name. DialectOfName serves to check a name before the database is opened.
 const TSqlDialect& DialectOfName(std::string_view aName);
 // Opens the database named by aName.
 std::unique_ptr<TDbConnection> OpenConnection(const std::string& aName, TOpenMode aMode);
