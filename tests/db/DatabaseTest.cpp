@@ -3,6 +3,8 @@
 #include "DbFixture.h"
 
 #include "plankat/support/Guid.h"
+#include "zemis/db/PgDialect.h"
+#include "zemis/db/SqliteDialect.h"
 #include "zemis/db/ZemisDatabase.h"
 
 #include <sqlite3.h>
@@ -54,6 +56,27 @@ TEST_F(TDbTest, NewDatabaseHoldsAreaProjectAndAdministrator)
     EXPECT_EQ(exe.back(), '/');
     Host->SetProjectOpen(false);
     EXPECT_FALSE(App()->ActiveProjectView());
+}
+
+// The engine follows from the name alone: a URI of either PostgreSQL scheme names a server
+// database; any other name, even one that begins like a scheme, is a file.
+TEST(DialectOfName, SchemesNameServersAndEverythingElseFiles)
+{
+    const Zemis::TSqlDialect* server = &Zemis::TPgDialect::Instance();
+    const Zemis::TSqlDialect* file = &Zemis::TSqliteDialect::Instance();
+    struct {
+        const char* Name;
+        const Zemis::TSqlDialect* Dialect;
+    } cases[] = {
+        {"postgresql://user@host:5432/planning", server},
+        {"postgres:///planning?host=/run/postgresql", server},
+        {"planning.zdb", file},
+        {"postgresql.zdb", file},
+        {"postgresql:/planning", file},
+        {"./postgres://planning", file},
+        {"", file},
+    };
+    for (auto& c : cases) EXPECT_EQ(&Zemis::DialectOfName(c.Name), c.Dialect) << c.Name;
 }
 
 TEST_F(TDbTest, OpeningBadFilesFailsClearlyAndLeavesThemAlone)

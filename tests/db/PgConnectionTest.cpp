@@ -1,6 +1,7 @@
 // The PostgreSQL engine: statement text, values of every kind both ways, transactions after a
 // failure, read-only connections, connection failures and a connection lost on the way.
 #include "PgFixture.h"
+#include "zemis/db/PgDialect.h"
 
 #include "plankat/host/ZemisTypes.h"
 
@@ -114,7 +115,7 @@ TEST_F(TPgTest, MissingDatabaseOnTheServerIsReported)
 TEST_F(TPgTest, ColumnsOfEveryTypeReadAlike)
 {
     auto db = OpenPgConnection(Uri, TOpenMode::ReadWrite);
-    EXPECT_EQ(db->Backend(), TBackendKind::PostgreSql);
+    EXPECT_EQ(&db->Dialect(), &TPgDialect::Instance());
     struct TCase {
         const char* Expr;
         TColumnKind Kind;

@@ -173,7 +173,7 @@ int RunDbCommand(const std::vector<std::string>& anArgs)
         if (cmd == "info" && anArgs.size() == 2) return Info(anArgs[1]);
         if (cmd == "object" && anArgs.size() == 3) return Object(anArgs[1], anArgs[2]);
         if (cmd == "views" && anArgs.size() == 2) {
-            if (!IsServerDatabaseName(anArgs[1]))
+            if (!DialectOfName(anArgs[1]).HasLayerViews())
                 throw EZemisHostError("представления слоёв есть только у базы данных на сервере PostgreSQL");
             auto db = TZemisHost::Open(anArgs[1])->Database();
             db->RefreshLayerViews(true);

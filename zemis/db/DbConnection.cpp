@@ -1,18 +1,22 @@
 #include "zemis/db/DbConnection.h"
 
 #include "zemis/db/PgConnection.h"
+#include "zemis/db/PgDialect.h"
 #include "zemis/db/SqliteConnection.h"
-
-#include <regex>
+#include "zemis/db/SqliteDialect.h"
 
 namespace Zemis {
 
 using Plankat::TZemisVariant;
 
+namespace {
+
 bool IsServerDatabaseName(std::string_view aName)
 {
     return aName.starts_with("postgresql://") || aName.starts_with("postgres://");
 }
+
+} // namespace
 
 TDbStatement& TDbStatement::BindVariant(int anIndex, const TZemisVariant& aValue)
 {
@@ -58,6 +62,12 @@ TDbStatement& TDbConnection::Cached(const std::string& aSql)
 
 void TDbConnection::ClearCache() { FCache.clear(); }
 
+const TSqlDialect& DialectOfName(std::string_view aName)
+{
+    if (IsServerDatabaseName(aName)) return TPgDialect::Instance();
+    return TSqliteDialect::Instance();
+}
+
 std::unique_ptr<TDbConnection> OpenConnection(const std::string& aName, TOpenMode aMode)
 {
     if (IsServerDatabaseName(aName)) return OpenPgConnection(aName, aMode);
@@ -79,22 +89,6 @@ void TDbTransaction::Commit()
 {
     FDb.Commit();
     FActive = false;
-}
-
-std::string EngineSql(TBackendKind aBackend, std::string_view aSqliteDdl)
-{
-    std::string sql(aSqliteDdl);
-    if (aBackend == TBackendKind::Sqlite) return sql;
-    static const std::pair<std::regex, const char*> cRules[] = {
-        {std::regex(R"(\bINTEGER\b)"), "BIGINT"},
-        {std::regex(R"(\bREAL\b)"), "DOUBLE PRECISION"},
-        {std::regex(R"(\bBLOB\b)"), "BYTEA"},
-        {std::regex(R"(\bx'')"), "''::bytea"},
-        {std::regex(R"( WITHOUT ROWID)"), ""},
-        {std::regex(R"( COLLATE NOCASE)"), ""},
-    };
-    for (auto& [pattern, replacement] : cRules) sql = std::regex_replace(sql, pattern, replacement);
-    return sql;
 }
 
 std::string QuoteIdent(std::string_view aName)

@@ -2,9 +2,10 @@
 // The storage engine under a Zemis database: a connection with prepared statements and
 // transactions. Two engines stand behind it: an SQLite file (the default) and a PostgreSQL server.
 // Statements are written with "?" or "?N" parameters (1-based); an engine translates them to its
-// own form. Where the engines' SQL differs, the caller asks Backend() and writes each form.
+// own form. Where the engines' SQL differs, the caller asks the connection's dialect (SqlDialect.h).
 // Every failure throws Plankat::EZemisHostError with the engine's own message.
 #include "plankat/host/ZemisAPI.h"
+#include "zemis/db/SqlDialect.h"
 
 #include <cstdint>
 #include <map>
@@ -18,14 +19,8 @@ namespace Zemis {
 // beside it.
 enum class TOpenMode { Create, ReadWrite, ReadOnly };
 
-enum class TBackendKind { Sqlite, PostgreSql };
-
 // The kind of a result column's value in the current row.
 enum class TColumnKind { Null, Integer, Float, Text, Blob };
-
-// True for a database name that names a PostgreSQL database ("postgresql://..." or
-// "postgres://..."); any other name is the path of an SQLite file.
-bool IsServerDatabaseName(std::string_view aName);
 
 // A prepared statement. Bind* take 1-based parameter indexes; Step returns true while a row is there.
 // Column values read by reference (BlobView) stay valid until the next step or reset.
@@ -68,7 +63,8 @@ public:
     TDbConnection(const TDbConnection&) = delete;
     TDbConnection& operator=(const TDbConnection&) = delete;
 
-    virtual TBackendKind Backend() const = 0;
+    // What differs between the engines.
+    const TSqlDialect& Dialect() const { return FDialect; }
     // The database's name as messages show it: the file path, or the URI without its password.
     const std::string& Path() const { return FPath; }
     bool ReadOnly() const { return FReadOnly; }
@@ -90,15 +86,23 @@ public:
     virtual void Rollback() noexcept = 0;
 
 protected:
-    TDbConnection(std::string aPath, bool aReadOnly) : FPath(std::move(aPath)), FReadOnly(aReadOnly) {}
+    TDbConnection(std::string aPath, bool aReadOnly, const TSqlDialect& aDialect)
+        : FPath(std::move(aPath)), FReadOnly(aReadOnly), FDialect(aDialect)
+    {
+    }
     std::string FPath;
     bool FReadOnly = false;
 
 private:
+    const TSqlDialect& FDialect;
     std::map<std::string, std::unique_ptr<TDbStatement>, std::less<>> FCache;
 };
 
-// Opens the database named by aName: a PostgreSQL URI or an SQLite file path.
+// The engine a database's name names: a PostgreSQL URI ("postgresql://..." or "postgres://...") a
+// server database, any other name an SQLite file. These two are the only places that tell the
+// engines apart by name. DialectOfName serves to check a name before the database is opened.
+const TSqlDialect& DialectOfName(std::string_view aName);
+// Opens the database named by aName.
 std::unique_ptr<TDbConnection> OpenConnection(const std::string& aName, TOpenMode aMode);
 
 // A transaction that rolls back unless committed.
@@ -114,11 +118,6 @@ private:
     TDbConnection& FDb;
     bool FActive = false;
 };
-
-// Data definition written for SQLite in the form the engine takes: for PostgreSQL its column types
-// (BIGINT, DOUBLE PRECISION, BYTEA), empty blob literals, no WITHOUT ROWID and no NOCASE collation
-// (callers compare such names through TZemisDatabase::SameNameSql).
-std::string EngineSql(TBackendKind aBackend, std::string_view aSqliteDdl);
 
 // Quotes an SQL identifier ("name", inner quotes doubled).
 std::string QuoteIdent(std::string_view aName);

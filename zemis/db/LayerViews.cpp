@@ -12,11 +12,11 @@
 
 namespace Zemis {
 
-std::string LayerViewTriggersSql(const TZemisDatabase& aDb)
+std::string LayerViewTriggersSql(const TSqlDialect& aDialect)
 {
     // A change of a table's fields or name notes the layers whose semantic tables use it.
     auto users = [&](const char* aName) {
-        return "INSERT INTO layer_view_changes SELECT layer_id FROM sem_tables WHERE " + aDb.SameNameSql("db_table", aName) + ";\n";
+        return "INSERT INTO layer_view_changes SELECT layer_id FROM sem_tables WHERE " + aDialect.SameNameSql("db_table", aName) + ";\n";
     };
     return R"SQL(
 CREATE TABLE layer_view_changes(layer_id TEXT NOT NULL);
@@ -148,7 +148,7 @@ std::string IdList(const std::set<std::string>& anIds)
 void LoadTables(TZemisDatabase& aDb, const std::set<std::string>& aIds, std::map<std::string, TViewLayer>& aLayers)
 {
     auto& t = aDb.Conn().Cached("SELECT t.layer_id, t.id, t.name, t.db_table, f.name FROM sem_tables t JOIN db_tables d ON " +
-                                aDb.SameNameSql("d.name", "t.db_table") + " JOIN db_fields f ON f.table_name = d.name "
+                                aDb.Dialect().SameNameSql("d.name", "t.db_table") + " JOIN db_fields f ON f.table_name = d.name "
                                 "WHERE t.link_type = 0 AND t.layer_id = ANY(string_to_array(?, ',')) ORDER BY t.layer_id, t.ord, t.id, f.ord");
     t.Bind(1, IdList(aIds));
     std::string lastTable;
@@ -198,7 +198,7 @@ std::map<std::string, std::string> StoredLayerViews(TDbConnection& aConn)
 
 void DropLayerViewsOn(TDbConnection& aConn, const std::string& aSqlTable)
 {
-    if (aConn.Backend() != TBackendKind::PostgreSql) return;
+    if (!aConn.Dialect().HasLayerViews()) return;
     std::vector<std::string> views;
     auto& s = aConn.Cached("SELECT DISTINCT v.relname FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid "
                            "JOIN pg_class v ON v.oid = r.ev_class JOIN pg_namespace n ON n.oid = v.relnamespace "
@@ -213,7 +213,7 @@ void DropLayerViewsOn(TDbConnection& aConn, const std::string& aSqlTable)
 void TZemisDatabase::RefreshLayerViews(bool aRebuild)
 {
     auto& c = *FConn;
-    if (c.Backend() != TBackendKind::PostgreSql || c.ReadOnly()) return;
+    if (!c.Dialect().HasLayerViews() || c.ReadOnly()) return;
     if (!aRebuild && NotedLayers(c).empty()) return;
     // Sessions that change views take turns; what is there is read again once it is this one's turn.
     bool own = FTransactionDepth == 0 || FOuterCommitted;

@@ -66,7 +66,7 @@ std::string Placeholders(size_t n)
 
 } // namespace
 
-TMapObjectStore::TMapObjectStore(TZemisDatabase& aDb) : FDb(aDb) {}
+TMapObjectStore::TMapObjectStore(TZemisDatabase& aDb) : FDb(aDb), FSql(aDb.Dialect().ObjectSql()) {}
 
 bool TMapObjectStore::Exists(const std::string& anId)
 {
@@ -83,8 +83,7 @@ bool TMapObjectStore::Exists(const std::string& anId)
 
 std::shared_ptr<TObjectState> TMapObjectStore::Load(int64_t aNum)
 {
-    auto& s = FDb.Conn().Cached(Versioned() ? "SELECT layer_id, x1, y1, x2, y2, version FROM objects WHERE num = ?"
-                                            : "SELECT layer_id, x1, y1, x2, y2 FROM objects WHERE num = ?");
+    auto& s = FDb.Conn().Cached(FSql.Row);
     s.Bind(1, aNum);
     if (!s.Step()) {
         s.Reset();
@@ -98,7 +97,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::Load(int64_t aNum)
         st->StoredBounds.Add(s.Float(1), s.Float(2));
         st->StoredBounds.Add(s.Float(3), s.Float(4));
     }
-    if (Versioned()) st->Version = s.Int(5);
+    if (FSql.Versioned) st->Version = s.Int(5);
     s.Reset();
     return st;
 }
@@ -365,7 +364,7 @@ TDbStatement& TMapObjectStore::SemStatement(const TSemTableSchema& aTable, TSemU
 void TMapObjectStore::WriteObject(TObjectState& st)
 {
     bool rowWritten = (st.GeometryDirty || st.IsNew) && WriteGeometry(st);
-    if (!rowWritten && !st.IsNew && Versioned()) StepVersion(st);
+    if (!rowWritten && !st.IsNew && FSql.Versioned) StepVersion(st);
     WriteSemRows(st);
 }
 
@@ -377,15 +376,8 @@ void TMapObjectStore::Conflict(const std::string& anId) const
 
 void TMapObjectStore::StepVersion(TObjectState& st)
 {
-    Statement(FWrite.StepVersion, "UPDATE objects SET version = version + 1 WHERE num = ? AND version = ?")
-        .Bind(1, st.Num).Bind(2, st.Version).Exec();
+    Statement(FWrite.StepVersion, FSql.StepVersion).Bind(1, st.Num).Bind(2, st.Version).Exec();
     if (FDb.Conn().Changes() != 1) Conflict(st.Id);
-}
-
-std::string TMapObjectStore::ObjectColumns() const
-{
-    return Versioned() ? "SELECT o.num, o.layer_id, o.x1, o.y1, o.x2, o.y2, o.geometry, o.version"
-                       : "SELECT o.num, o.layer_id, o.x1, o.y1, o.x2, o.y2, o.geometry";
 }
 
 bool TMapObjectStore::WriteGeometry(TObjectState& st)
@@ -401,28 +393,17 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
         if (same) return false;
     }
     TBounds b = ShapesBounds(st.Shapes);
-    // A new object has no rows yet: plain inserts; a stored one replaces its rows.
-    // A server database updates a stored object's row only while its version is the one read.
-    bool checked = !st.IsNew && Versioned();
-    // A server database also keeps the shapes as a PostGIS geometry (parameter 8, EWKB). The new
-    // object's insert names no cast, so the server may send many of them as one multi-row insert.
-    auto& w = st.IsNew ? Statement(FWrite.InsertObject, Versioned() ? "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry, geom) "
-                                                                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
-                                                                    : "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) "
-                                                                      "VALUES(?, ?, ?, ?, ?, ?, ?)")
-              : checked ? Statement(FWrite.UpsertObject,
-                                    "UPDATE objects SET num = ?, layer_id = ?, x1 = ?, y1 = ?, x2 = ?, y2 = ?, geometry = ?, "
-                                    "geom = CAST(? AS geometry), version = version + 1 WHERE num = ?1 AND version = ?")
-                        : Statement(FWrite.UpsertObject,
-                                    "INSERT INTO objects(num, layer_id, x1, y1, x2, y2, geometry) VALUES(?, ?, ?, ?, ?, ?, ?) "
-                                    "ON CONFLICT(num) DO UPDATE SET layer_id = excluded.layer_id, x1 = excluded.x1, "
-                                    "y1 = excluded.y1, x2 = excluded.x2, y2 = excluded.y2, geometry = excluded.geometry");
+    // A new object has no rows yet: plain inserts; a stored one replaces its rows (where objects
+    // carry versions, only while its version is the one read: parameter 9).
+    bool checked = !st.IsNew && FSql.Versioned;
+    auto& w = st.IsNew ? Statement(FWrite.InsertObject, FSql.Insert) : Statement(FWrite.UpsertObject, FSql.Rewrite);
     w.Bind(1, st.Num).Bind(2, st.LayerId);
     if (b.Empty) w.BindNull(3).BindNull(4).BindNull(5).BindNull(6);
     else w.Bind(3, b.X1).Bind(4, b.Y1).Bind(5, b.X2).Bind(6, b.Y2);
     w.BindBlob(7, geometry);
-    if (Versioned()) {
-        // Sent as bytes: the server reads the geometry in its binary form, with no hexadecimal text.
+    if (FSql.GeomColumn) {
+        // The PostGIS geometry (parameter 8) is sent as bytes: the server reads it in its binary
+        // form, with no hexadecimal text.
         std::string geom = ShapesToEwkb(st.Shapes);
         if (geom.empty()) w.BindNull(8);
         else w.BindBlob(8, geom);
@@ -430,15 +411,13 @@ bool TMapObjectStore::WriteGeometry(TObjectState& st)
     if (checked) w.Bind(9, st.Version);
     w.Exec();
     if (checked && FDb.Conn().Changes() != 1) Conflict(st.Id);
-    // A server database keeps the bounds in the objects row just written.
-    if (!FDb.BoundsInObjects()) {
+    // Bounds kept in the objects rows were written with the row.
+    if (!FSql.BoundsInObjects) {
         if (!b.Empty)
-            Statement(st.IsNew ? FWrite.InsertBounds : FWrite.ReplaceBounds,
-                      st.IsNew ? "INSERT INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)"
-                               : "INSERT OR REPLACE INTO object_bounds(num, x1, x2, y1, y2) VALUES(?, ?, ?, ?, ?)")
+            Statement(st.IsNew ? FWrite.InsertBounds : FWrite.ReplaceBounds, st.IsNew ? FSql.InsertBounds : FSql.ReplaceBounds)
                 .Bind(1, st.Num).Bind(2, b.X1).Bind(3, b.X2).Bind(4, b.Y1).Bind(5, b.Y2).Exec();
         else if (!st.IsNew)
-            Statement(FWrite.DeleteBounds, "DELETE FROM object_bounds WHERE num = ?").Bind(1, st.Num).Exec();
+            Statement(FWrite.DeleteBounds, FSql.DeleteBounds).Bind(1, st.Num).Exec();
     }
     if (!st.IsNew) Statement(FWrite.DeleteStyles, "DELETE FROM object_styles WHERE num = ?").Bind(1, st.Num).Exec();
     FStyles.clear();
@@ -480,11 +459,13 @@ void TMapObjectStore::UpdateChanges()
     {
         TNestedTransaction tx(FDb);
         for (auto& [num, gone] : FDeleted) {
-            if (Versioned()) {
-                c.Cached("DELETE FROM objects WHERE num = ? AND version = ?").Bind(1, num).Bind(2, gone.Version).Exec();
+            auto& d = c.Cached(FSql.Delete);
+            d.Bind(1, num);
+            if (FSql.Versioned) {
+                d.Bind(2, gone.Version).Exec();
                 if (c.Changes() != 1) Conflict(TZemisDatabase::MakeLocalId(FDb.OwnPrefix(), num));
             } else
-                c.Cached("DELETE FROM objects WHERE num = ?").Bind(1, num).Exec();
+                d.Exec();
             for (auto& t : FDb.LayerSchema(gone.LayerId).SemTables)
                 if (FDb.DbTableExists(t.DbTable))
                     c.Cached("DELETE FROM " + FDb.SqlTableName(t.DbTable) + " WHERE \"_rowid\" = ?").Bind(1, num).Exec();
@@ -494,7 +475,7 @@ void TMapObjectStore::UpdateChanges()
     }
     // Committed: the objects are now plain cached objects.
     for (auto& [num, st] : FPending) {
-        if (Versioned()) st->Version = st->IsNew ? 1 : st->Version + 1;
+        if (FSql.Versioned) st->Version = st->IsNew ? 1 : st->Version + 1;
         if (st->GeometryDirty) st->StoredBounds = ShapesBounds(st->Shapes);
         st->IsNew = st->Modified = st->GeometryDirty = false;
         for (auto& [t, row] : st->Sem) std::fill(row.Dirty.begin(), row.Dirty.end(), '\0');
@@ -552,7 +533,7 @@ void TMapObjectStore::ForgetLayer(const std::string& aLayerId)
 
 std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TDbStatement& s, bool& aFresh)
 {
-    // Columns: num, layer_id, x1, y1, x2, y2, geometry.
+    // Columns: num, layer_id, x1, y1, x2, y2, geometry[, version].
     int64_t num = s.Int(0);
     aFresh = false;
     if (auto it = FPending.find(num); it != FPending.end()) return it->second;
@@ -571,7 +552,7 @@ std::shared_ptr<TObjectState> TMapObjectStore::FromRow(TDbStatement& s, bool& aF
     CheckShapes(geometry);
     st->StoredGeometry.assign(geometry);
     st->HasStoredGeometry = true;
-    if (Versioned()) st->Version = s.Int(7);
+    if (FSql.Versioned) st->Version = s.Int(7);
     Remember(st);
     aFresh = true;
     return st;
@@ -634,7 +615,7 @@ void TMapObjectStore::PrefetchLayerSem(const std::string& aLayerId, const std::v
 void TMapObjectStore::SemFromRow(const TDbStatement& aRow, TObjectState& aState)
 {
     // A fresh object has no rows yet; each joined table's columns follow the object's columns.
-    int first = ObjectColumnCount();
+    int first = FSql.ColumnCount;
     for (auto table : FJoined) {
         TSemRow& row = aState.SemRow(table->Id);
         row.Layout = table->Layout;
@@ -670,7 +651,7 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
     if (aFilter.Kind == TObjectFilter::ofLayers && anIds.size() == 1)
         for (auto& table : FDb.LayerSchema(anIds[0]).SemTables)
             if (table.LinkType == 0 && table.DbTableExists && !table.Fields.empty()) FJoined.push_back(&table);
-    std::string cols = ObjectColumns();
+    std::string cols = FSql.Columns;
     std::string joins;
     for (size_t t = 0; t < FJoined.size(); ++t) {
         std::string alias = "t" + std::to_string(t);
@@ -700,7 +681,7 @@ void TMapObjectStore::ReadBlock(const TObjectFilter& aFilter, int64_t aAfter, in
         sql = cols + "o.layer_id IN (" + Placeholders(anIds.size()) + ") AND o.num > ? ORDER BY o.num LIMIT ?";
         break;
     case TObjectFilter::ofRect:
-        sql = cols + "o.num IN (SELECT b.num FROM " + FDb.BoundsTable() + " b WHERE " + FDb.BoundsMeet() + " AND b.num > ?)" +
+        sql = cols + "o.num IN (SELECT b.num FROM " + FSql.BoundsTable + " b WHERE " + FSql.BoundsMeet + " AND b.num > ?)" +
               (anIds.empty() ? std::string() : " AND o.layer_id IN (" + Placeholders(anIds.size()) + ")") + " ORDER BY o.num LIMIT ?";
         break;
     case TObjectFilter::ofNumbers:
@@ -752,9 +733,9 @@ std::vector<int64_t> TMapObjectStore::NumbersInRect(const TObjectFilter& aFilter
 {
     auto& ids = aFilter.Ids;
     // Bounds kept in the objects rows need no join for the layers.
-    std::string layer = FDb.BoundsInObjects() ? "b" : "o";
-    std::string sql = "SELECT b.num FROM " + std::string(FDb.BoundsTable()) + " b" +
-                      (ids.empty() || FDb.BoundsInObjects() ? "" : " JOIN objects o ON o.num = b.num") + " WHERE " + FDb.BoundsMeet() +
+    std::string layer = FSql.BoundsInObjects ? "b" : "o";
+    std::string sql = "SELECT b.num FROM " + std::string(FSql.BoundsTable) + " b" +
+                      (ids.empty() || FSql.BoundsInObjects ? "" : " JOIN objects o ON o.num = b.num") + " WHERE " + FSql.BoundsMeet +
                       (ids.empty() ? std::string() : " AND " + layer + ".layer_id IN (" + Placeholders(ids.size()) + ")");
     auto& s = FDb.Conn().Cached(sql);
     s.Bind(1, aFilter.Rect.X2).Bind(2, aFilter.Rect.X1).Bind(3, aFilter.Rect.Y2).Bind(4, aFilter.Rect.Y1);

@@ -144,14 +144,10 @@ private:
     // Writes the object's row, bounds and styles; false when the stored shapes were the same and
     // nothing was written.
     bool WriteGeometry(TObjectState& aState);
-    // Server databases: counts a change of a stored object written without its row, checking that
+    // Versioned objects: counts a change of a stored object written without its row, checking that
     // no other session changed it since it was read.
     void StepVersion(TObjectState& aState);
     [[noreturn]] void Conflict(const std::string& anId) const;
-    bool Versioned() const { return FDb.Conn().Backend() == TBackendKind::PostgreSql; }
-    // The columns an object query reads before the joined semantic columns.
-    std::string ObjectColumns() const;
-    int ObjectColumnCount() const { return Versioned() ? 8 : 7; }
     void WriteSemRows(TObjectState& aState);
     // A statement of the write path, prepared once and then reused, reset. The connection keeps its
     // statements until the database (which owns this store) closes it.
@@ -165,6 +161,8 @@ private:
     void Remember(const std::shared_ptr<TObjectState>& aState);
 
     TZemisDatabase& FDb;
+    // The engine's object statements (its dialect's).
+    const TObjectSql& FSql;
     std::unordered_map<int64_t, std::weak_ptr<TObjectState>> FCache;
     size_t FPruneAt = 20000;
     std::map<int64_t, std::shared_ptr<TObjectState>> FPending;

@@ -1,6 +1,7 @@
 #include "zemis/db/Metadata.h"
 
 #include "plankat/support/Text.h"
+#include "zemis/db/MetadataStore.h"
 #include "zemis/db/Painters.h"
 #include "zemis/db/SemDbTable.h"
 #include "zemis/db/ZemisDatabase.h"
@@ -56,33 +57,15 @@ public:
 
     void Load()
     {
-        std::string sql = "SELECT ";
-        for (size_t i = 0; i < FKind.Columns.size(); ++i) sql += (i ? ", " : "") + std::string(FKind.Columns[i]);
-        sql += std::string(" FROM ") + FKind.Table + " WHERE id = ?";
-        auto& s = FDb->Conn().Cached(sql);
-        s.Bind(1, FId);
-        if (!s.Step()) {
-            s.Reset();
-            TZemisDatabase::NotFound(FKind.Name, FId);
-        }
-        for (size_t i = 0; i < FKind.Columns.size(); ++i) FValues[FKind.Columns[i]] = s.Variant(int(i));
-        s.Reset();
+        std::vector<TZemisVariant> values;
+        if (!FDb->Metadata().ReadRow(FKind.Table, FKind.Columns, FId, values)) TZemisDatabase::NotFound(FKind.Name, FId);
+        for (size_t i = 0; i < FKind.Columns.size(); ++i) FValues[FKind.Columns[i]] = std::move(values[i]);
     }
     void Save()
     {
-        std::string sql = std::string("UPDATE ") + FKind.Table + " SET ";
-        for (size_t i = 0; i < FKind.Columns.size(); ++i) sql += (i ? ", " : "") + std::string(FKind.Columns[i]) + " = ?";
-        sql += " WHERE id = ?";
-        auto& s = FDb->Conn().Cached(sql);
-        int n = 1;
-        for (auto c : FKind.Columns) {
-            auto& v = FValues[c];
-            if (v.Kind() == TZemisVariant::vkString && std::string(c) == "painters") s.BindBlob(n++, v.String());
-            else s.BindVariant(n++, v);
-        }
-        s.Bind(n, FId);
-        s.Exec();
-        if (FDb->Conn().Changes() == 0) TZemisDatabase::NotFound(FKind.Name, FId);
+        std::vector<TZemisVariant> values;
+        for (auto c : FKind.Columns) values.push_back(FValues[c]);
+        if (!FDb->Metadata().WriteRow(FKind.Table, FKind.Columns, values, FId)) TZemisDatabase::NotFound(FKind.Name, FId);
         FDb->SchemaChanged();
     }
 
@@ -104,63 +87,24 @@ public:
           FOpen(std::move(anOpen)), FDelete(std::move(aDelete))
     {
     }
-    int Count()
-    {
-        auto& s = FDb->Conn().Cached(Sql("SELECT COUNT(*) FROM "));
-        BindParent(s);
-        s.Step();
-        int r = int(s.Int(0));
-        s.Reset();
-        return r;
-    }
+    int Count() { return FDb->Metadata().ChildCount(FKind.Table, FParentColumn, FParentId); }
     std::string IdAt(int i)
     {
-        auto& s = FDb->Conn().Cached(Sql("SELECT id FROM ") + (FDb->Conn().Backend() == TBackendKind::Sqlite ? " ORDER BY ord, rowid" : " ORDER BY ord, id") +
-                                     " LIMIT 1 OFFSET ?");
-        int n = BindParent(s);
-        s.Bind(n, int64_t(i));
-        if (i < 0 || !s.Step()) {
-            s.Reset();
+        std::string id;
+        if (!FDb->Metadata().ChildAt(FKind.Table, FParentColumn, FParentId, i, id))
             throw EZemisHostError(std::string(FKind.Name) + ": индекс " + std::to_string(i) + " вне диапазона");
-        }
-        std::string id = s.Text(0);
-        s.Reset();
         return id;
     }
     std::shared_ptr<TAdded> Item(int i) { return FOpen(FDb, IdAt(i)); }
     std::shared_ptr<TAdded> Add(const std::vector<std::pair<const char*, TZemisVariant>>& anExtra = {})
     {
-        std::string id = FDb->NewLocalId();
-        int64_t ord = FDb->NextOrder(FKind.Table, FParentColumn, FParentId);
-        std::string cols = "id, ord", marks = "?, ?";
-        if (FParentColumn) cols += std::string(", ") + FParentColumn, marks += ", ?";
-        for (auto& e : anExtra) cols += std::string(", ") + e.first, marks += ", ?";
-        auto& s = FDb->Conn().Cached(std::string("INSERT INTO ") + FKind.Table + "(" + cols + ") VALUES(" + marks + ")");
-        int n = 1;
-        s.Bind(1, id);
-        s.Bind(2, ord);
-        n = 3;
-        if (FParentColumn) s.Bind(n++, FParentId);
-        for (auto& e : anExtra) s.BindVariant(n++, e.second);
-        s.Exec();
+        std::string id = FDb->Metadata().AddChild(FKind.Table, FParentColumn, FParentId, anExtra);
         FDb->SchemaChanged();
         return FOpen(FDb, id);
     }
     void Delete(int i) { FDelete(*FDb, IdAt(i)); }
 
 private:
-    std::string Sql(const char* aHead)
-    {
-        std::string sql = aHead + std::string(FKind.Table);
-        if (FParentColumn) sql += std::string(" WHERE ") + FParentColumn + " = ?";
-        return sql;
-    }
-    int BindParent(TDbStatement& s)
-    {
-        if (!FParentColumn) return 1;
-        s.Bind(1, FParentId);
-        return 2;
-    }
     TDbPtr FDb;
     const TKind& FKind;
     const char* FParentColumn;
@@ -223,9 +167,7 @@ ZPtr<IZemisMaps> NewMaps(const TDbPtr& aDb, const std::string& anAreaId)
 
 // ---- semantic tables ----
 
-struct TFieldInfoState {
-    std::string FieldName, Caption, RefBookId, RefBookKeyField, RefBookDisplayFields;
-};
+using TFieldInfoState = TSemTableSchema::TFieldInfo;
 using TFieldInfoList = std::vector<std::shared_ptr<TFieldInfoState>>;
 
 class TFieldInfoImpl : public IZemisSemFieldInfo {
@@ -326,14 +268,7 @@ public:
     {
         TNestedTransaction tx(FRecord.Db());
         FRecord.Save();
-        auto& c = FRecord.Db().Conn();
-        c.Cached("DELETE FROM sem_field_infos WHERE table_id = ?").Bind(1, FRecord.Id()).Exec();
-        int ord = 0;
-        for (auto& i : *FInfos)
-            c.Cached("INSERT INTO sem_field_infos(table_id, ord, field_name, caption, refbook_id, refbook_key_field, "
-                     "refbook_display_fields) VALUES(?, ?, ?, ?, ?, ?, ?)")
-                .Bind(1, FRecord.Id()).Bind(2, ord++).Bind(3, i->FieldName).Bind(4, i->Caption).Bind(5, i->RefBookId)
-                .Bind(6, i->RefBookKeyField).Bind(7, i->RefBookDisplayFields).Exec();
+        FRecord.Db().Metadata().WriteFieldInfos(FRecord.Id(), *FInfos);
         tx.Commit();
         FRecord.Db().SchemaChanged();
     }
@@ -347,12 +282,7 @@ private:
     void LoadInfos()
     {
         FInfos = std::make_shared<TFieldInfoList>();
-        auto& s = FRecord.Db().Conn().Cached("SELECT field_name, caption, refbook_id, refbook_key_field, refbook_display_fields "
-                                       "FROM sem_field_infos WHERE table_id = ? ORDER BY ord");
-        s.Bind(1, FRecord.Id());
-        while (s.Step())
-            FInfos->push_back(std::make_shared<TFieldInfoState>(TFieldInfoState{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)}));
-        s.Reset();
+        for (auto& i : FRecord.Db().Metadata().FieldInfos(FRecord.Id())) FInfos->push_back(std::make_shared<TFieldInfoState>(std::move(i)));
     }
     TRecord FRecord;
     std::shared_ptr<TFieldInfoList> FInfos;
@@ -528,13 +458,7 @@ public:
     {
         TNestedTransaction tx(FRecord.Db());
         FRecord.Save();
-        auto& c = FRecord.Db().Conn();
-        c.Cached("DELETE FROM project_contents WHERE project_id = ?").Bind(1, FRecord.Id()).Exec();
-        int ord = 0;
-        for (auto& m : *FMaps)
-            if (FRecord.Db().RowExists("maps", m))
-                c.Cached("INSERT INTO project_contents(project_id, map_id, ord) VALUES(?, ?, ?)")
-                    .Bind(1, FRecord.Id()).Bind(2, m).Bind(3, ord++).Exec();
+        FRecord.Db().Metadata().WriteProjectMaps(FRecord.Id(), *FMaps);
         tx.Commit();
     }
     void DropChanges() override
@@ -546,11 +470,7 @@ public:
 private:
     void LoadContents()
     {
-        FMaps = std::make_shared<std::vector<std::string>>();
-        auto& s = FRecord.Db().Conn().Cached("SELECT map_id FROM project_contents WHERE project_id = ? ORDER BY ord");
-        s.Bind(1, FRecord.Id());
-        while (s.Step()) FMaps->push_back(s.Text(0));
-        s.Reset();
+        FMaps = std::make_shared<std::vector<std::string>>(FRecord.Db().Metadata().ProjectMaps(FRecord.Id()));
     }
     TRecord FRecord;
     std::shared_ptr<std::vector<std::string>> FMaps;

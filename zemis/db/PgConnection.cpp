@@ -2,6 +2,7 @@
 
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
+#include "zemis/db/PgDialect.h"
 
 #include <libpq-fe.h>
 
@@ -661,7 +662,7 @@ std::string PgUriForMessages(std::string_view aUri)
 }
 
 TPgConnection::TPgConnection(const std::string& aUri, TOpenMode aMode)
-    : TDbConnection(PgUriForMessages(aUri), aMode == TOpenMode::ReadOnly), FPassword(PgUriPassword(aUri))
+    : TDbConnection(PgUriForMessages(aUri), aMode == TOpenMode::ReadOnly, TPgDialect::Instance()), FPassword(PgUriPassword(aUri))
 {
     // The URI's own settings override the timeout; nothing overrides the encoding.
     const char* keys[] = {"connect_timeout", "dbname", "client_encoding", "fallback_application_name", nullptr};

@@ -65,7 +65,6 @@ public:
     TPgConnection(const std::string& aUri, TOpenMode aMode);
     ~TPgConnection() override;
 
-    TBackendKind Backend() const override { return TBackendKind::PostgreSql; }
     void Exec(std::string_view aSql) override;
     std::unique_ptr<TDbStatement> Prepare(std::string_view aSql) override;
     // Reads the results of queued writes first.

@@ -2,8 +2,7 @@
 
 #include "plankat/support/Text.h"
 #include "zemis/db/FieldValues.h"
-#include "zemis/db/SqlFragment.h"
-#include "zemis/db/LayerViews.h"
+#include "zemis/db/SemTableStore.h"
 #include "zemis/db/ZemisDatabase.h"
 
 #include <algorithm>
@@ -19,30 +18,9 @@ using TDbPtr = std::shared_ptr<TZemisDatabase>;
 // Longest physical table name, in bytes.
 constexpr size_t cMaxTableName = 128;
 
-struct TFieldState {
-    TFieldDef Def;
-    bool Stored = false;
-};
-
-struct TIndexState {
-    std::string Name, Fields;
-    int Flags = 0;
-};
-
-struct TTableState {
-    std::string Name, StoredName;
-    std::vector<std::shared_ptr<TFieldState>> Fields;
-    std::vector<std::string> DroppedFields;
-    std::vector<std::shared_ptr<TIndexState>> Indexes;
-    bool IndexesChanged = false;
-
-    int PositionOf(const TFieldState* f) const
-    {
-        for (size_t i = 0; i < Fields.size(); ++i)
-            if (Fields[i].get() == f) return int(i);
-        return -1;
-    }
-};
+using TFieldState = TSemFieldState;
+using TIndexState = TSemIndexState;
+using TTableState = TSemDbTableState;
 
 template <class T> void MoveTo(std::vector<std::shared_ptr<T>>& aList, const T* anItem, int aPos)
 {
@@ -54,21 +32,6 @@ template <class T> void MoveTo(std::vector<std::shared_ptr<T>>& aList, const T* 
     aList.insert(aList.begin() + ptrdiff_t(pos), item);
 }
 
-void LoadTable(TZemisDatabase& aDb, TTableState& t, std::string aName)
-{
-    t = TTableState();
-    t.Name = t.StoredName = aName;
-    auto& c = aDb.Conn();
-    auto& n = c.Cached("SELECT name FROM db_tables WHERE " + aDb.SameNameSql("name"));
-    n.Bind(1, aName);
-    if (n.Step()) t.Name = t.StoredName = n.Text(0);
-    n.Reset();
-    for (auto& f : aDb.LoadFields(t.Name)) t.Fields.push_back(std::make_shared<TFieldState>(TFieldState{f, true}));
-    auto& s = c.Cached("SELECT name, fields, flags FROM db_indexes WHERE " + aDb.SameNameSql("table_name") + " ORDER BY ord");
-    s.Bind(1, t.Name);
-    while (s.Step()) t.Indexes.push_back(std::make_shared<TIndexState>(TIndexState{s.Text(0), s.Text(1), int(s.Int(2))}));
-    s.Reset();
-}
 
 class TFieldImpl : public IZemisSemDbField {
 public:
@@ -188,7 +151,7 @@ class TSemDbTableImpl : public IZemisSemDbTable {
 public:
     TSemDbTableImpl(TDbPtr aDb, const std::string& aName) : FDb(std::move(aDb)), FTable(std::make_shared<TTableState>())
     {
-        if (FDb->DbTableExists(aName)) LoadTable(*FDb, *FTable, aName);
+        if (FDb->DbTableExists(aName)) *FTable = FDb->SemTables().Read(aName);
         else FTable->Name = aName;
     }
     std::string TableName() override { return FTable->Name; }
@@ -204,17 +167,13 @@ public:
     void Update() override;
     void DropChanges() override
     {
-        if (!FTable->StoredName.empty()) LoadTable(*FDb, *FTable, FTable->StoredName);
+        if (!FTable->StoredName.empty()) *FTable = FDb->SemTables().Read(FTable->StoredName);
         else *FTable = TTableState{FTable->Name, "", {}, {}, {}, false};
     }
     int64_t RecordCount() override
     {
         RequireStored();
-        auto& s = FDb->Conn().Cached("SELECT COUNT(*) FROM " + FDb->SqlTableName(FTable->StoredName));
-        s.Step();
-        int64_t r = s.Int(0);
-        s.Reset();
-        return r;
+        return FDb->SemTables().RecordCount(FTable->StoredName);
     }
     void DeleteData(const std::string& aCondition, const std::vector<TZemisVariant>& aParams) override;
     void InsertData(const std::string& aFields, const std::string& aValues, const std::vector<TZemisVariant>& aParams) override;
@@ -231,7 +190,6 @@ private:
 
 void TSemDbTableImpl::Update()
 {
-    auto& c = FDb->Conn();
     if (!IsValidTableName(FTable->Name)) throw EZemisHostError("Недопустимое имя таблицы \"" + FTable->Name + "\"");
     bool renamed = !FTable->StoredName.empty() && !SameTextLatin(FTable->StoredName, FTable->Name);
     if ((FTable->StoredName.empty() || renamed) && FDb->DbTableExists(FTable->Name))
@@ -240,60 +198,8 @@ void TSemDbTableImpl::Update()
         for (auto& n : Split(i->Fields, ','))
             if (std::none_of(FTable->Fields.begin(), FTable->Fields.end(), [&](auto& f) { return SameTextLatin(f->Def.Name, n); }))
                 throw EZemisHostError("Поле \"" + n + "\" индекса не найдено в таблице \"" + FTable->Name + "\"");
-    std::string sqlName = FDb->SqlTableName(FTable->Name);
     TNestedTransaction tx(*FDb);
-    // Indexes are dropped first and created again after the columns are in place.
-    auto& oldIx = c.Cached(c.Backend() == TBackendKind::Sqlite
-                               ? "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND name LIKE 'ix$%'"
-                               : "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = ? "
-                                 "AND indexname LIKE 'ix$%'");
-    oldIx.Bind(1, FDb->EngineName("sem$" + UpperCaseLatin(FTable->StoredName.empty() ? FTable->Name : FTable->StoredName)));
-    std::vector<std::string> drop;
-    while (oldIx.Step()) drop.push_back(oldIx.Text(0));
-    oldIx.Reset();
-    for (auto& d : drop) c.Exec("DROP INDEX " + QuoteIdent(d));
-    if (FTable->StoredName.empty()) {
-        // Rows inserted without a row number get the next one, as SQLite gives its row ids.
-        std::string sql = "CREATE TABLE " + sqlName + (c.Backend() == TBackendKind::Sqlite
-                                                           ? "(\"_rowid\" INTEGER PRIMARY KEY"
-                                                           : "(\"_rowid\" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
-        for (auto& f : FTable->Fields) sql += ", " + QuoteIdent(f->Def.Name) + " " + EngineSql(c.Backend(), SqlColumnType(f->Def.DataType));
-        c.Exec(sql + ")");
-        c.Cached("INSERT INTO db_tables(name) VALUES(?)").Bind(1, FTable->Name).Exec();
-    } else {
-        if (renamed) {
-            c.Exec("ALTER TABLE " + FDb->SqlTableName(FTable->StoredName) + " RENAME TO " + sqlName);
-            c.Cached("UPDATE db_tables SET name = ? WHERE " + FDb->SameNameSql("name")).Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
-            c.Cached("UPDATE sem_tables SET db_table = ? WHERE " + FDb->SameNameSql("db_table"))
-                .Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
-            c.Cached("UPDATE refbooks SET db_table = ? WHERE " + FDb->SameNameSql("db_table"))
-                .Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
-        } else if (FTable->StoredName != FTable->Name) {
-            c.Cached("UPDATE db_tables SET name = ? WHERE " + FDb->SameNameSql("name")).Bind(1, FTable->Name).Bind(2, FTable->StoredName).Exec();
-        }
-        if (!FTable->DroppedFields.empty()) DropLayerViewsOn(c, sqlName);
-        for (auto& d : FTable->DroppedFields) c.Exec("ALTER TABLE " + sqlName + " DROP COLUMN " + QuoteIdent(d));
-        for (auto& f : FTable->Fields)
-            if (!f->Stored)
-                c.Exec("ALTER TABLE " + sqlName + " ADD COLUMN " + QuoteIdent(f->Def.Name) + " " + EngineSql(c.Backend(), SqlColumnType(f->Def.DataType)));
-    }
-    c.Cached("DELETE FROM db_fields WHERE " + FDb->SameNameSql("table_name")).Bind(1, FTable->Name).Exec();
-    int ord = 0;
-    for (auto& f : FTable->Fields)
-        c.Cached("INSERT INTO db_fields(table_name, ord, name, data_type, data_size, flags, precision) VALUES(?, ?, ?, ?, ?, ?, ?)")
-            .Bind(1, FTable->Name).Bind(2, ord++).Bind(3, f->Def.Name).Bind(4, f->Def.DataType).Bind(5, f->Def.DataSize)
-            .Bind(6, f->Def.Flags).Bind(7, f->Def.Precision).Exec();
-    c.Cached("DELETE FROM db_indexes WHERE " + FDb->SameNameSql("table_name")).Bind(1, FTable->Name).Exec();
-    ord = 0;
-    for (auto& i : FTable->Indexes) {
-        std::string cols;
-        for (auto& n : Split(i->Fields, ',')) cols += (cols.empty() ? "" : ", ") + QuoteIdent(Trim(n));
-        std::string name = FDb->EngineName("ix$" + UpperCaseLatin(FTable->Name) + "$" + (i->Name.empty() ? std::to_string(ord) : i->Name));
-        bool unique = (i->Flags & 3) != 0;
-        c.Exec(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + QuoteIdent(name) + " ON " + sqlName + "(" + cols + ")");
-        c.Cached("INSERT INTO db_indexes(table_name, ord, name, fields, flags) VALUES(?, ?, ?, ?, ?)")
-            .Bind(1, FTable->Name).Bind(2, ord++).Bind(3, i->Name).Bind(4, i->Fields).Bind(5, i->Flags).Exec();
-    }
+    FDb->SemTables().Write(*FTable);
     tx.Commit();
     FDb->SchemaChanged();
     for (auto& f : FTable->Fields) f->Stored = true;
@@ -305,12 +211,7 @@ void TSemDbTableImpl::Update()
 void TSemDbTableImpl::DeleteData(const std::string& aCondition, const std::vector<TZemisVariant>& aParams)
 {
     RequireStored();
-    auto fields = StoredFields();
-    std::string where = RebuildCondition(aCondition, fields, aParams.size());
-    std::string sql = "DELETE FROM " + FDb->SqlTableName(FTable->StoredName) + (where.empty() ? "" : " WHERE " + where);
-    auto s = FDb->Conn().Prepare(sql);
-    for (size_t i = 0; i < aParams.size(); ++i) s->BindVariant(int(i + 1), aParams[i]);
-    s->Exec();
+    FDb->SemTables().DeleteRows(FTable->StoredName, aCondition, aParams);
 }
 
 void TSemDbTableImpl::InsertData(const std::string& aFields, const std::string& aValues, const std::vector<TZemisVariant>& aParams)
@@ -333,38 +234,17 @@ void TSemDbTableImpl::InsertData(const std::string& aFields, const std::string& 
     if (aParams.size() != targets.size())
         throw EZemisHostError("Число параметров (" + std::to_string(aParams.size()) + ") не совпадает с числом полей (" +
                               std::to_string(targets.size()) + ")");
-    std::string cols, marks;
-    for (auto f : targets) {
-        cols += (cols.empty() ? "" : ", ") + QuoteIdent(f->Name);
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    auto& s =
-        FDb->Conn().Cached("INSERT INTO " + FDb->SqlTableName(FTable->StoredName) + "(" + cols + ") VALUES(" + marks + ")");
-    for (size_t i = 0; i < targets.size(); ++i) s.BindVariant(int(i + 1), ConvertForField(aParams[i], *targets[i]));
-    s.Exec();
+    FDb->SemTables().InsertRow(FTable->StoredName, targets, aParams);
 }
 
 class TSemDbTablesImpl : public IZemisSemDbTables {
 public:
     explicit TSemDbTablesImpl(TDbPtr aDb) : FDb(std::move(aDb)) {}
-    int Count() override
-    {
-        auto& s = FDb->Conn().Cached("SELECT COUNT(*) FROM db_tables");
-        s.Step();
-        int r = int(s.Int(0));
-        s.Reset();
-        return r;
-    }
+    int Count() override { return FDb->SemTables().Count(); }
     ZPtr<IZemisSemDbTable> Item(int i) override
     {
-        auto& s = FDb->Conn().Cached("SELECT name FROM db_tables ORDER BY name LIMIT 1 OFFSET ?");
-        s.Bind(1, int64_t(i));
-        if (i < 0 || !s.Step()) {
-            s.Reset();
-            throw EZemisHostError("Таблица: индекс " + std::to_string(i) + " вне диапазона");
-        }
-        std::string name = s.Text(0);
-        s.Reset();
+        std::string name;
+        if (!FDb->SemTables().NameAt(i, name)) throw EZemisHostError("Таблица: индекс " + std::to_string(i) + " вне диапазона");
         return std::make_shared<TSemDbTableImpl>(FDb, name);
     }
     ZPtr<IZemisSemDbTable> Find(const std::string& aName) override
@@ -400,13 +280,7 @@ public:
 private:
     bool Used(const std::string& aName)
     {
-        if (FDb->DbTableExists(aName)) return true;
-        auto& s = FDb->Conn().Cached("SELECT 1 FROM sem_tables WHERE " + FDb->SameNameSql("db_table", "?1") + " UNION ALL " +
-                                     "SELECT 1 FROM refbooks WHERE " + FDb->SameNameSql("db_table", "?1"));
-        s.Bind(1, aName);
-        bool r = s.Step();
-        s.Reset();
-        return r;
+        return FDb->DbTableExists(aName) || FDb->SemTables().Referenced(aName);
     }
     TDbPtr FDb;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Physical tables of the database (IZemisSemDbTable): a real SQLite table per semantic table or
-// reference book, its field and index descriptions, and parameterised data statements.
+// Physical tables of the database (IZemisSemDbTable): a real table of the engine per semantic table
+// or reference book, its field and index descriptions, and parameterised data statements (their SQL
+// is TSemTableStore's).
 #include "plankat/host/ZemisAPI.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "zemis/db/SqliteConnection.h"
 
+#include "zemis/db/SqliteDialect.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -112,7 +114,7 @@ bool IsUnattendedWalDatabase(const std::string& aPath)
 
 } // namespace
 
-TSqliteConnection::TSqliteConnection(const std::string& aPath, TOpenMode aMode) : TDbConnection(aPath, aMode == TOpenMode::ReadOnly)
+TSqliteConnection::TSqliteConnection(const std::string& aPath, TOpenMode aMode) : TDbConnection(aPath, aMode == TOpenMode::ReadOnly, TSqliteDialect::Instance())
 {
     if (aPath.find('\0') != std::string::npos)
         throw EZemisHostError("Имя файла базы данных содержит нулевой символ");

@@ -48,7 +48,6 @@ public:
     TSqliteConnection(const std::string& aPath, TOpenMode aMode);
     ~TSqliteConnection() override;
 
-    TBackendKind Backend() const override { return TBackendKind::Sqlite; }
     sqlite3* Handle() const { return FDb; }
 
     void Exec(std::string_view aSql) override;

@@ -5,12 +5,12 @@
 #include "plankat/support/Text.h"
 #include "zemis/db/LayerViews.h"
 #include "zemis/db/MapObjectStore.h"
+#include "zemis/db/MetadataStore.h"
+#include "zemis/db/SemTableStore.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -24,6 +24,7 @@ constexpr int64_t cApplicationId = 0x5A454D53; // "ZEMS"
 constexpr int64_t cNumberBlock = 1024;
 constexpr int64_t cMaxNumber = 0xFFFFFFFFLL;
 
+// The tables common to the engines, written for SQLite (each dialect adds its own).
 const char* cSchema = R"SQL(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE id_spaces(prefix TEXT PRIMARY KEY, space TEXT NOT NULL UNIQUE, next_number INTEGER NOT NULL DEFAULT 1);
@@ -73,71 +74,8 @@ CREATE TABLE object_styles(style_id TEXT NOT NULL, num INTEGER NOT NULL, PRIMARY
 CREATE INDEX object_styles_num ON object_styles(num);
 )SQL";
 
-// The spatial index and the cleanup after a deleted object, in each engine's own way: an R*Tree table
-// of bounds and a trigger in SQLite; in PostgreSQL the SP-GiST index of the objects' PostGIS
-// geometries, whose boxes hold the objects' bounds (one index to fill, cheaper to insert into than
-// GiST, which other GIS programs use too; the bounds columns then decide exactly), identifiers
-// compared byte by byte as SQLite does (no locale's collation on the many inserts), triggers in
-// place of the keys from objects to their layer and from styles to their object (cheaper for the
-// many inserts than keys the server checks row by row: a deleted layer still takes its objects
-// along), and a sequence that hands out blocks of object numbers to concurrent sessions.
-const char* cSqliteTail = R"SQL(
-CREATE VIRTUAL TABLE object_bounds USING rtree(num, x1, x2, y1, y2);
-CREATE TRIGGER objects_delete AFTER DELETE ON objects BEGIN
-  DELETE FROM object_bounds WHERE num = old.num;
-  DELETE FROM object_styles WHERE num = old.num;
-END;
-)SQL";
-
-const char* cPgTail = R"SQL(
-ALTER TABLE objects ADD COLUMN version BIGINT NOT NULL DEFAULT 1;
-CREATE FUNCTION objects_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  DELETE FROM object_styles WHERE num = OLD.num;
-  RETURN OLD;
-END $$;
-CREATE TRIGGER objects_delete AFTER DELETE ON objects FOR EACH ROW EXECUTE FUNCTION objects_deleted();
-ALTER TABLE objects DROP CONSTRAINT objects_layer_id_fkey;
-CREATE FUNCTION layers_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  DELETE FROM objects WHERE layer_id = OLD.id;
-  RETURN OLD;
-END $$;
-CREATE TRIGGER layers_delete AFTER DELETE ON layers FOR EACH ROW EXECUTE FUNCTION layers_deleted();
-CREATE SEQUENCE object_numbers START 1 INCREMENT 1024;
-ALTER TABLE objects ADD COLUMN geom geometry;
-CREATE INDEX objects_geom ON objects USING spgist (geom);
-ALTER TABLE objects ALTER COLUMN layer_id TYPE TEXT COLLATE "C";
-ALTER TABLE object_styles ALTER COLUMN style_id TYPE TEXT COLLATE "C";
-CREATE SCHEMA zemis_layers;
-CREATE UNIQUE INDEX db_tables_name ON db_tables(translate(name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
-CREATE INDEX db_fields_table ON db_fields(translate(table_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'), ord);
-CREATE INDEX db_indexes_table ON db_indexes(translate(table_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'), ord);
-CREATE INDEX sem_tables_db_table ON sem_tables(translate(db_table, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
-CREATE INDEX refbooks_db_table ON refbooks(translate(db_table, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'));
-)SQL";
-
 
 } // namespace
-
-bool TZemisDatabase::BoundsInObjects() const
-{
-    return FConn->Backend() != TBackendKind::Sqlite;
-}
-
-const char* TZemisDatabase::BoundsTable() const
-{
-    return BoundsInObjects() ? "objects" : "object_bounds";
-}
-
-const char* TZemisDatabase::BoundsMeet() const
-{
-    // The bounds decide; on a server the index of the geometries, whose boxes hold the bounds,
-    // finds the candidates first.
-    static const std::string exact = "b.x1 <= ?1 AND b.x2 >= ?2 AND b.y1 <= ?3 AND b.y2 >= ?4";
-    static const std::string indexed = "b.geom && ST_MakeEnvelope(?2, ?4, ?1, ?3) AND " + exact;
-    return (BoundsInObjects() ? indexed : exact).c_str();
-}
 
 std::string CurrentUserName()
 {
@@ -207,20 +145,9 @@ const TSemTableSchema* TLayerSchema::FindTable(const std::string& aName) const
 TZemisDatabase::TZemisDatabase(const std::string& aPath, TOpenMode aMode) : FPath(aPath), FUser(CurrentUserName())
 {
     FConn = OpenConnection(aPath, aMode);
+    FMetadata = std::make_unique<TMetadataStore>(*this);
+    FSemTables = std::make_unique<TSemTableStore>(*this);
 }
-
-namespace {
-
-void CheckDatabaseName(const std::string& aPath)
-{
-    if (aPath.empty())
-        throw EZemisHostError("Не задано имя файла базы данных");
-    std::error_code ec;
-    if (std::filesystem::is_directory(aPath, ec))
-        throw EZemisHostError("\"" + aPath + "\" — это папка, а не файл базы данных");
-}
-
-} // namespace
 
 TZemisDatabase::~TZemisDatabase()
 {
@@ -230,23 +157,14 @@ TZemisDatabase::~TZemisDatabase()
 
 std::shared_ptr<TZemisDatabase> TZemisDatabase::Create(const std::string& aPath)
 {
-    bool server = IsServerDatabaseName(aPath);
-    std::error_code ec;
-    if (!server) {
-        CheckDatabaseName(aPath);
-        if (std::filesystem::exists(aPath, ec))
-            throw EZemisHostError("Файл \"" + aPath + "\" уже существует");
-    }
+    const TSqlDialect& dialect = DialectOfName(aPath);
+    dialect.CheckNewName(aPath);
     std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, TOpenMode::Create));
     try {
         db->CreateSchema();
     } catch (...) {
         db.reset();
-        if (!server) {
-            std::filesystem::remove(aPath, ec);
-            std::filesystem::remove(aPath + "-wal", ec);
-            std::filesystem::remove(aPath + "-shm", ec);
-        }
+        dialect.RemoveFailed(aPath);
         throw;
     }
     db->LoadIdentity();
@@ -256,21 +174,11 @@ std::shared_ptr<TZemisDatabase> TZemisDatabase::Create(const std::string& aPath)
 
 std::shared_ptr<TZemisDatabase> TZemisDatabase::Open(const std::string& aPath, TOpenMode aMode)
 {
-    bool server = IsServerDatabaseName(aPath);
-    if (!server) {
-        CheckDatabaseName(aPath);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(aPath, ec))
-            throw EZemisHostError("Файл базы данных \"" + aPath + "\" не найден");
-    }
+    DialectOfName(aPath).CheckExistingName(aPath);
     std::shared_ptr<TZemisDatabase> db(new TZemisDatabase(aPath, aMode == TOpenMode::ReadOnly ? TOpenMode::ReadOnly : TOpenMode::ReadWrite));
     db->CheckSchema();
     db->LoadIdentity();
-    // Only a file known to be a Zemis database is switched to WAL mode.
-    if (!db->ReadOnly() && !server) {
-        db->FConn->Exec("PRAGMA journal_mode=WAL");
-        db->FConn->Exec("PRAGMA synchronous=NORMAL");
-    }
+    if (!db->ReadOnly()) db->Dialect().PrepareWritable(*db->FConn);
     db->FObjects = std::make_unique<TMapObjectStore>(*db);
     return db;
 }
@@ -278,38 +186,9 @@ std::shared_ptr<TZemisDatabase> TZemisDatabase::Open(const std::string& aPath, T
 void TZemisDatabase::CreateSchema()
 {
     auto& c = *FConn;
-    bool sqlite = c.Backend() == TBackendKind::Sqlite;
-    if (sqlite) {
-        c.Exec("PRAGMA journal_mode=WAL");
-        c.Exec("PRAGMA synchronous=NORMAL");
-        c.Exec("PRAGMA foreign_keys=ON");
-        c.Exec("PRAGMA cache_size=-32768");
-    }
+    Dialect().PrepareNew(c);
     TDbTransaction tx(c);
-    if (sqlite) {
-        c.Exec("PRAGMA application_id=" + std::to_string(cApplicationId));
-        c.Exec(std::string(cSchema) + cSqliteTail);
-        c.Exec("PRAGMA user_version=" + std::to_string(SchemaVersion));
-    } else {
-        // A server database gets the schema only when it holds no tables of its own yet.
-        auto& own = c.Cached("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename <> 'spatial_ref_sys'");
-        int64_t tables = own.Step() ? own.Int(0) : 0;
-        own.Reset();
-        if (tables > 0)
-            throw EZemisHostError("База данных \"" + c.Path() + "\" не пуста: схема Земис создаётся только в пустой базе данных");
-        // Objects are also kept as PostGIS geometries, for other GIS programs to read.
-        try {
-            c.Exec("CREATE EXTENSION IF NOT EXISTS postgis");
-        } catch (const EZemisHostError& e) {
-            throw EZemisHostError("База данных Земис на сервере требует расширения PostGIS, подключить его в базе данных \"" +
-                                  c.Path() + "\" не удалось: " + e.what());
-        }
-        c.Exec(EngineSql(TBackendKind::PostgreSql, cSchema) + cPgTail + LayerViewTriggersSql(*this));
-        auto& stamp = c.Cached("INSERT INTO meta(key, value) VALUES(?, ?)");
-        stamp.Bind(1, "application_id").Bind(2, std::to_string(cApplicationId)).Exec();
-        stamp.Reset();
-        stamp.Bind(1, "schema_version").Bind(2, std::to_string(SchemaVersion)).Exec();
-    }
+    Dialect().CreateSchema(c, cSchema, cApplicationId, SchemaVersion);
     std::string space = Plankat::NewGUIDString();
     std::string prefix = space.substr(1, 4);
     c.Cached("INSERT INTO id_spaces(prefix, space, next_number) VALUES(?, ?, 1)").Bind(1, prefix).Bind(2, space).Exec();
@@ -330,47 +209,10 @@ void TZemisDatabase::CheckSchema()
 {
     auto& c = *FConn;
     int64_t appId = 0, version = 0;
-    bool sqlite = c.Backend() == TBackendKind::Sqlite;
-    if (sqlite) {
-        auto& s = c.Cached("PRAGMA application_id");
-        if (s.Step()) appId = s.Int(0);
-        s.Reset();
-        auto& v = c.Cached("PRAGMA user_version");
-        if (v.Step()) version = v.Int(0);
-        v.Reset();
-    } else {
-        // The stamps are in the meta table; a database without it is not ours.
-        auto& has = c.Cached("SELECT to_regclass('meta') IS NOT NULL");
-        bool hasMeta = has.Step() && has.Int(0) != 0;
-        has.Reset();
-        if (hasMeta) {
-            auto& s = c.Cached("SELECT (SELECT value FROM meta WHERE key = 'application_id'), "
-                               "(SELECT value FROM meta WHERE key = 'schema_version')");
-            if (s.Step()) {
-                Plankat::TryStrToInt(s.Text(0), appId);
-                Plankat::TryStrToInt(s.Text(1), version);
-            }
-            s.Reset();
-        }
-    }
-    std::string what = sqlite ? "Файл" : "База данных";
-    if (appId != cApplicationId)
-        throw EZemisHostError(what + " \"" + c.Path() + "\" не является базой данных Земис");
-    if (version != SchemaVersion)
-        throw EZemisHostError("Версия базы данных " + std::to_string(version) + (sqlite ? " файла \"" : " \"") + c.Path() +
-                              "\" не поддерживается (поддерживается версия " + std::to_string(SchemaVersion) + ")");
-    if (!sqlite) return;
-    c.Exec("PRAGMA foreign_keys=ON");
-    c.Exec("PRAGMA cache_size=-32768");
-    // The structure of files of ordinary size is verified at opening; damage found later in larger
-    // files is reported by the operation that meets it.
-    std::error_code ec;
-    if (std::filesystem::file_size(FPath, ec) <= 256u * 1024 * 1024) {
-        auto& q = c.Cached("PRAGMA quick_check");
-        std::string res = q.Step() ? q.Text(0) : "";
-        q.Reset();
-        if (res != "ok") throw EZemisHostError("Файл \"" + FPath + "\" не является базой данных Земис или повреждён");
-    }
+    Dialect().ReadStamps(c, appId, version);
+    if (appId != cApplicationId) throw EZemisHostError(Dialect().NotZemisMessage(c.Path()));
+    if (version != SchemaVersion) throw EZemisHostError(Dialect().VersionMessage(version, c.Path(), SchemaVersion));
+    Dialect().PrepareOpened(c, FPath);
 }
 
 void TZemisDatabase::LoadIdentity()
@@ -384,9 +226,7 @@ void TZemisDatabase::LoadIdentity()
         FSpaceByPrefix[s.Text(0)] = s.Text(1);
     }
     auto& m = c.Cached("SELECT value FROM meta WHERE key = 'own_prefix'");
-    if (!m.Step())
-        throw EZemisHostError((c.Backend() == TBackendKind::Sqlite ? "Файл \"" : "База данных \"") + c.Path() +
-                              "\" не является базой данных Земис или повреждён" + (c.Backend() == TBackendKind::Sqlite ? "" : "а"));
+    if (!m.Step()) throw EZemisHostError(Dialect().DamagedMessage(c.Path()));
     FOwnPrefix = m.Text(0);
     m.Reset();
     FOwnSpace = FSpaceByPrefix[FOwnPrefix];
@@ -406,27 +246,7 @@ int64_t TZemisDatabase::NewNumber()
 {
     if (FNextNumber >= FReservedUpTo) {
         // Numbers are reserved in blocks so that other connections never get the same ones.
-        auto& c = *FConn;
-        if (c.Backend() == TBackendKind::PostgreSql) {
-            // A sequence is never rolled back, so no two sessions get the same block, whatever
-            // becomes of the transactions they are in.
-            auto& s = c.Cached("SELECT nextval('object_numbers')");
-            int64_t next = s.Step() ? s.Int(0) : 0;
-            s.Reset();
-            if (next < 1 || next > cMaxNumber) throw EZemisHostError("Исчерпаны номера объектов базы данных");
-            FNextNumber = next;
-            FReservedUpTo = std::min(next + cNumberBlock, cMaxNumber + 1);
-            return FNextNumber++;
-        }
-        TNestedTransaction tx(*this);
-        auto& s = c.Cached("SELECT next_number FROM id_spaces WHERE prefix = ?");
-        s.Bind(1, FOwnPrefix);
-        if (!s.Step()) throw EZemisHostError("Пространство идентификаторов базы данных не найдено");
-        int64_t next = s.Int(0);
-        s.Reset();
-        if (next > cMaxNumber) throw EZemisHostError("Исчерпаны номера объектов базы данных");
-        c.Cached("UPDATE id_spaces SET next_number = ? WHERE prefix = ?").Bind(1, next + cNumberBlock).Bind(2, FOwnPrefix).Exec();
-        tx.Commit();
+        int64_t next = Dialect().ReserveNumbers(*this, cNumberBlock, cMaxNumber);
         FNextNumber = next;
         FReservedUpTo = std::min(next + cNumberBlock, cMaxNumber + 1);
     }
@@ -566,7 +386,7 @@ int64_t TZemisDatabase::NextOrder(const char* aTable, const char* aParentColumn,
 std::vector<TFieldDef> TZemisDatabase::LoadFields(const std::string& aDbTable)
 {
     std::vector<TFieldDef> r;
-    auto& s = FConn->Cached("SELECT name, data_type, data_size, flags, precision FROM db_fields WHERE " + SameNameSql("table_name") +
+    auto& s = FConn->Cached("SELECT name, data_type, data_size, flags, precision FROM db_fields WHERE " + Dialect().SameNameSql("table_name") +
                             " ORDER BY ord");
     s.Bind(1, aDbTable);
     while (s.Step())
@@ -597,11 +417,7 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
         s.Reset();
     }
     for (auto& t : schema.SemTables) {
-        auto& s = FConn->Cached("SELECT field_name, caption, refbook_id, refbook_key_field, refbook_display_fields "
-                                "FROM sem_field_infos WHERE table_id = ? ORDER BY ord");
-        s.Bind(1, t.Id);
-        while (s.Step()) t.Infos.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
-        s.Reset();
+        t.Infos = FMetadata->FieldInfos(t.Id);
         t.Fields = LoadFields(t.DbTable);
         for (auto& f : t.Fields) t.FieldKeys.push_back(TSemTableSchema::NameKey(f.Name));
         t.DbTableExists = DbTableExists(t.DbTable);
@@ -610,38 +426,14 @@ const TLayerSchema& TZemisDatabase::LayerSchema(const std::string& aLayerId)
     return *(FLastSchema = &FLayerSchemas.emplace(aLayerId, std::move(schema)).first->second);
 }
 
-std::string TZemisDatabase::SameNameSql(const char* aColumn, const char* aParam) const
-{
-    if (FConn->Backend() == TBackendKind::Sqlite) return std::string(aColumn) + " = " + aParam + " COLLATE NOCASE";
-    // PostgreSQL's case-insensitive collations fold every script; SQLite's NOCASE folds Latin only.
-    auto fold = [](const char* anExpr) {
-        return "translate(" + std::string(anExpr) + ", 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')";
-    };
-    return fold(aColumn) + " = " + fold(aParam);
-}
-
 std::string TZemisDatabase::SqlTableName(const std::string& aTableName) const
 {
-    return QuoteIdent(EngineName("sem$" + Plankat::UpperCaseLatin(aTableName)));
-}
-
-std::string TZemisDatabase::EngineName(const std::string& aName) const
-{
-    constexpr size_t cMaxName = 63;
-    if (FConn->Backend() == TBackendKind::Sqlite || aName.size() <= cMaxName) return aName;
-    uint64_t hash = 14695981039346656037ULL; // FNV-1a
-    for (unsigned char ch : aName) hash = (hash ^ ch) * 1099511628211ULL;
-    char suffix[18];
-    std::snprintf(suffix, sizeof suffix, "$%016llx", static_cast<unsigned long long>(hash));
-    size_t keep = cMaxName - (sizeof suffix - 1);
-    // Cut at the start of a character.
-    while (keep > 0 && (static_cast<unsigned char>(aName[keep]) & 0xC0) == 0x80) --keep;
-    return aName.substr(0, keep) + suffix;
+    return QuoteIdent(Dialect().EngineName("sem$" + Plankat::UpperCaseLatin(aTableName)));
 }
 
 bool TZemisDatabase::DbTableExists(const std::string& aTableName)
 {
-    auto& s = FConn->Cached("SELECT 1 FROM db_tables WHERE " + SameNameSql("name"));
+    auto& s = FConn->Cached("SELECT 1 FROM db_tables WHERE " + Dialect().SameNameSql("name"));
     s.Bind(1, aTableName);
     bool r = s.Step();
     s.Reset();
@@ -651,8 +443,8 @@ bool TZemisDatabase::DbTableExists(const std::string& aTableName)
 void TZemisDatabase::DropDbTableIfUnused(const std::string& aTableName)
 {
     if (aTableName.empty() || !DbTableExists(aTableName)) return;
-    auto& s = FConn->Cached("SELECT (SELECT COUNT(*) FROM sem_tables WHERE " + SameNameSql("db_table", "?1") + ") + "
-                            "(SELECT COUNT(*) FROM refbooks WHERE " + SameNameSql("db_table", "?1") + ")");
+    auto& s = FConn->Cached("SELECT (SELECT COUNT(*) FROM sem_tables WHERE " + Dialect().SameNameSql("db_table", "?1") + ") + "
+                            "(SELECT COUNT(*) FROM refbooks WHERE " + Dialect().SameNameSql("db_table", "?1") + ")");
     s.Bind(1, aTableName);
     s.Step();
     int64_t users = s.Int(0);
@@ -660,7 +452,7 @@ void TZemisDatabase::DropDbTableIfUnused(const std::string& aTableName)
     if (users > 0) return;
     DropLayerViewsOn(*FConn, SqlTableName(aTableName));
     FConn->Exec("DROP TABLE IF EXISTS " + SqlTableName(aTableName));
-    FConn->Cached("DELETE FROM db_tables WHERE " + SameNameSql("name")).Bind(1, aTableName).Exec();
+    FConn->Cached("DELETE FROM db_tables WHERE " + Dialect().SameNameSql("name")).Bind(1, aTableName).Exec();
 }
 
 void TZemisDatabase::DeleteSemTableRows(const std::string& anId)
@@ -746,7 +538,7 @@ void TZemisDatabase::DeleteRefBook(const std::string& anId)
 
 void TZemisDatabase::LayerViewsChanged()
 {
-    if (!FConn || FConn->Backend() != TBackendKind::PostgreSql || FConn->ReadOnly()) return;
+    if (!FConn || !FConn->Dialect().HasLayerViews() || FConn->ReadOnly()) return;
     if (FTransactionDepth > 0 && !FOuterCommitted) {
         FViewsStale = true;
         return;

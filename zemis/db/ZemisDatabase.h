@@ -1,6 +1,6 @@
 #pragma once
-// One Zemis GIS database in one SQLite file: schema, identifier spaces, properties, users and
-// the metadata structure cache shared by the host objects that wrap it.
+// One Zemis GIS database (an SQLite file or a PostgreSQL database): schema, identifier spaces,
+// properties, users and the metadata structure cache shared by the host objects that wrap it.
 #include "zemis/db/DbConnection.h"
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 namespace Zemis {
 
 class TMapObjectStore;
+class TMetadataStore;
+class TSemTableStore;
 
 // Field of a physical table as the database stores it.
 struct TFieldDef {
@@ -65,6 +67,8 @@ public:
     ~TZemisDatabase();
 
     TDbConnection& Conn() { return *FConn; }
+    // What differs between the engines (the connection's dialect).
+    const TSqlDialect& Dialect() const { return FConn->Dialect(); }
     // The name the database was opened by (a file path or a server URI, password included).
     const std::string& Path() const { return FPath; }
     // The name as messages and listings show it: a server URI without its password.
@@ -121,35 +125,23 @@ public:
     void DeleteSemTable(const std::string& anId);
     void DeleteRefBook(const std::string& anId);
 
-    // Physical tables.
-    // The condition that a column equals a parameter with Latin letters compared case-insensitively
-    // and all others exactly, as physical table names compare.
-    std::string SameNameSql(const char* aColumn, const char* aParam = "?") const;
-    // The quoted SQL name of a physical table.
+    // Physical tables (names compare through Dialect().SameNameSql).
+    // The quoted SQL name of a physical table, as the engine keeps it (Dialect().EngineName).
     std::string SqlTableName(const std::string& aTableName) const;
-    // The name the engine keeps for a table or index of that name: PostgreSQL keeps at most 63 bytes,
-    // so a longer name is cut and made unique by a hash of the whole.
-    std::string EngineName(const std::string& aName) const;
     bool DbTableExists(const std::string& aTableName);
     // Drops a physical table unless another semantic table or reference book still uses it.
     void DropDbTableIfUnused(const std::string& aTableName);
 
     TMapObjectStore& Objects() { return *FObjects; }
+    TMetadataStore& Metadata() { return *FMetadata; }
+    TSemTableStore& SemTables() { return *FSemTables; }
 
     // Brings the views of the layers (schema zemis_layers of a server database, see LayerViews.h) up
     // to date with the layers and their semantic tables: views of changed layers are made again,
     // views of deleted layers dropped; aRebuild makes them all again. Runs by itself when a change
-    // of layers or semantic tables is committed. Nothing on an SQLite file or read-only.
+    // of layers or semantic tables is committed. Nothing where the dialect keeps no layer views, or
+    // read-only.
     void RefreshLayerViews(bool aRebuild = false);
-
-    // Where the engine keeps the objects' bounds for rectangle queries: a table of its own (an SQLite
-    // R*Tree, object_bounds) or the objects' own x1..y2 columns, found through the index of their
-    // geometries (a server database). BoundsTable() is that table (num, x1, x2, y1, y2).
-    bool BoundsInObjects() const;
-    const char* BoundsTable() const;
-    // The engine's condition on the bounds of BoundsTable() aliased b meeting a rectangle whose
-    // parameters are bound first, as x2, x1, y2, y1.
-    const char* BoundsMeet() const;
 
     // Next position in an ordered child list.
     int64_t NextOrder(const char* aTable, const char* aParentColumn, const std::string& aParentId);
@@ -176,6 +168,8 @@ private:
     uint64_t FSchemaGeneration = 1;
     std::set<std::string> FKnownRows;
     std::unique_ptr<TMapObjectStore> FObjects;
+    std::unique_ptr<TMetadataStore> FMetadata;
+    std::unique_ptr<TSemTableStore> FSemTables;
     int FTransactionDepth = 0;
     // The outermost transaction has committed (its scope has not ended yet).
     bool FOuterCommitted = false;
