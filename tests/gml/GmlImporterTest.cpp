@@ -84,6 +84,16 @@ protected:
         return error;
     }
 
+    // As the programs start: the link table read back and bound, so a class of points and areas
+    // carries the last of its style entries (the area style) as its own link.
+    void RebindLinkTable()
+    {
+        std::stringstream table;
+        FStorage->FClassifierMap->SaveToStream(table);
+        FStorage->FClassifierMap->LoadFromStream(table);
+        FStorage->FClassifierMap->LinkClassifierWithZemis();
+    }
+
     std::vector<std::string> FErrors;
 };
 
@@ -164,12 +174,7 @@ TEST_F(ImporterTest, GeometryOfEachKind)
 TEST_F(ImporterTest, FeatureTakesTheStyleOfItsGeometry)
 {
     Build();
-    // As the programs start: the link table read back and bound, so a class of points and areas
-    // carries the last of its style entries (the area style) as its own link.
-    std::stringstream table;
-    FStorage->FClassifierMap->SaveToStream(table);
-    FStorage->FClassifierMap->LoadFromStream(table);
-    FStorage->FClassifierMap->LinkClassifierWithZemis();
+    RebindLinkTable();
     std::string code = Code("Education");
     std::string body = Member("Education", "<CLASSID>" + code + "</CLASSID>" + PointMember("1", "2")) +
                        Member("Education", "<CLASSID>" + code + "</CLASSID>" + MultiPolygon(cSquare));
@@ -188,10 +193,7 @@ TEST_F(ImporterTest, FeatureTakesTheStyleOfItsGeometry)
 TEST_F(ImporterTest, MixedGeometryIsStoredInTheStyleOfItsKind)
 {
     Build();
-    std::stringstream table;
-    FStorage->FClassifierMap->SaveToStream(table);
-    FStorage->FClassifierMap->LoadFromStream(table);
-    FStorage->FClassifierMap->LinkClassifierWithZemis();
+    RebindLinkTable();
     const std::string education = Code("Education"), hydro = Code("Hydro");
     struct TCase {
         std::string Layer;
