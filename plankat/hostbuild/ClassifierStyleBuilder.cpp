@@ -102,8 +102,19 @@ void TZemisClassifierStyleBuilder::CreatePointStyles(TClassifier& aClassifier, c
     if (!in)
         throw CannotOpenFile(aFileName);
     TXmlDocument doc = TXmlDocument::Parse(ReadWholeStream(in), fs::path(aFileName).filename().string());
-    if (!doc.Root())
-        return;
+    // A list without a single entry is not a symbol list (the status-style sets file has the same
+    // name): loading it would report success having loaded nothing.
+    bool hasEntry = false;
+    if (doc.Root())
+        Xml::ForEachChild(doc.Root(), "Подраздел", [&](xmlNodePtr aSection) {
+            Xml::ForEachChild(aSection, "Стиль", [&](xmlNodePtr aStyle) {
+                hasEntry = hasEntry || (!Xml::Attribute(aStyle, "guid").empty() && !Xml::Attribute(aStyle, "image").empty());
+            });
+        });
+    if (!hasEntry)
+        throw Exception(Format("Файл \"%s\" не является списком символов: в нём нет ни одного элемента \"Стиль\" "
+                               "с атрибутами guid и image в элементе \"Подраздел\"",
+                               {aFileName}));
     std::string folder = fs::path(aFileName).parent_path().string();
     if (!folder.empty())
         folder += '/';

@@ -20,7 +20,8 @@ public:
     // Reads the symbol-list file aFileName and rewrites the styles of every listed class that has an
     // existing image file (the painters are replaced, so a second run leaves one painter). Unknown
     // classes, classes without styles, styles gone from the database and missing images are passed
-    // over. A file that cannot be opened or parsed raises its error; a host error (an image the host
+    // over. A file that cannot be opened or parsed raises its error, and so does a file without a
+    // single entry ("Стиль" with guid and image in a "Подраздел"); a host error (an image the host
     // cannot load) stops the run before any style is saved.
     void CreatePointStyles(TClassifier& aClassifier, const std::string& aFileName);
 

@@ -64,6 +64,10 @@ void TPlankatFacade::LinkToZemisStyles()
     if (!FContextCard)
         FContextCard = std::dynamic_pointer_cast<IZeContextCard>(app->CreateObject(zocContextCard, {}));
     auto view = app->ActiveProjectView();
+    // The host answers the capability probe through a project view: without one at start-up the
+    // answer waits for the first link that finds one.
+    if (!FZemisFacade && view)
+        FZemisFacade = TZemisFacade::TryCreate(app.get(), this);
     if (!FZemisFacade || !view || !FClassifier)
         return;
     ZPtr<IZemisStyleViewModifier> callback = FZemisFacade;

@@ -49,13 +49,15 @@ public:
     std::shared_ptr<TClassifierMetaClassStyles> FMetaClassStyles;
     std::shared_ptr<TModuleParameters> FParameters;
 
-    // Creates the callback when the host supports it.
+    // Creates the callback when the host supports it. With no project view open the host cannot be
+    // asked yet: LinkToZemisStyles asks again.
     void Initialize() override;
     // Unlinks and releases the callback.
     void Uninitialize() override;
 
     // Registers the callback on the view of every classifier style shown by the active project (a
-    // style already carrying it is left as it is). Without a callback or a project view nothing happens.
+    // style already carrying it is left as it is). Without a project view nothing happens; with one,
+    // a callback not made at start-up is made now when the host supports it.
     void LinkToZemisStyles();
     // Unregisters the callback from the views it was registered on; releases the context card.
     void UnLinkFromZemisStyles();

@@ -99,6 +99,32 @@ TStatusStylesAnalysis::TStatusStylesAnalysis(TZemisAPIHelper& aHelper, std::shar
 {
 }
 
+TStatusStylesAnalysis::~TStatusStylesAnalysis()
+{
+    try {
+        DiscardChanges();
+    } catch (const std::exception&) {
+        // The host may be gone already; an unsaved change then goes with it.
+    }
+}
+
+void TStatusStylesAnalysis::DiscardChanges()
+{
+    auto changed = std::move(FChangedStyles);
+    FChangedStyles.clear();
+    for (auto& [id, style] : changed)
+        style->DropChanges();
+}
+
+ZPtr<IZemisStyle> TStatusStylesAnalysis::StyleOf(IZemisDb& aDb, const TMetaClass& aStyleClass)
+{
+    const std::string& id = aStyleClass.FZemisLink->FId;
+    for (const auto& [changedId, style] : FChangedStyles)
+        if (changedId == id)
+            return style;
+    return HostStyle(aDb, aStyleClass);
+}
+
 void TStatusStylesAnalysis::Add(const std::string& aStyleId, const std::string& aStyleName, TStyleErrorType aType,
                                 const std::string& aMessage)
 {
@@ -114,6 +140,9 @@ std::string TStatusStylesAnalysis::Analyse()
     FErrorCount = FWarningCount = 0;
     FDone = false;
     FStylesCount = 0;
+    // A new analysis starts from the styles as stored: a strip not saved would otherwise turn the
+    // sets derived from the status painters into one-status warnings.
+    DiscardChanges();
     FStyles->Clear();
     ForEachStyleClass(*FClassifier, [&](const TMetaClass& aStyleClass) { AnalyseStyleClass(aStyleClass); });
     FDone = true;
@@ -198,6 +227,12 @@ void TStatusStylesAnalysis::Save(const std::string& aFileName)
     readBack.LoadFromFile(aFileName);
     if (readBack.Count() != FStyles->Count())
         throw EPlankatAddonException("Количество сохраненных объектов не совпадает с количеством считанных");
+    // Stored only now that the sets that hold the status painters are safe in the file. A style that
+    // fails stays kept here, so a second save can store it.
+    while (!FChangedStyles.empty()) {
+        FChangedStyles.front().second->Update();
+        FChangedStyles.erase(FChangedStyles.begin());
+    }
 }
 
 std::string TStatusStylesAnalysis::RemoveStatusPainters()
@@ -213,7 +248,8 @@ std::string TStatusStylesAnalysis::RemoveStatusPainters()
     FFindings.clear();
     auto db = FHelper.ActiveDb();
     ForEachStyleClass(*FClassifier, [&](const TMetaClass& aStyleClass) {
-        auto style = HostStyle(*db, aStyleClass);
+        const std::string& id = aStyleClass.FZemisLink->FId;
+        auto style = StyleOf(*db, aStyleClass);
         if (!style)
             return;
         auto painters = style->Painters();
@@ -226,10 +262,11 @@ std::string TStatusStylesAnalysis::RemoveStatusPainters()
         if (painters->Count() == 0) {
             style->DropChanges();
             std::string name = style->Name();
-            Add(aStyleClass.FZemisLink->FId, name, ERROR, Format("У стиля \"%s\" после нормализации не осталось статусов", {name}));
+            Add(id, name, ERROR, Format("У стиля \"%s\" после нормализации не осталось статусов", {name}));
             return;
         }
-        style->Update();
+        // Not stored here: Save stores it once the user saves the sets.
+        FChangedStyles.emplace_back(id, style);
     });
     return "Удалены вспомогательные стили статусов";
 }

@@ -46,15 +46,26 @@ public:
     TStatusStylesAnalysis(TZemisAPIHelper& aHelper, std::shared_ptr<TClassifier> aClassifier,
                           std::shared_ptr<TClassifierMetaClassStyles> aStyles);
 
-    // "Сформировать": walks every style class of the classifier, lists the findings and stores a set
-    // for every sound style. Returns the closing message.
+    // Drops the styles changed and not saved.
+    ~TStatusStylesAnalysis();
+    TStatusStylesAnalysis(TStatusStylesAnalysis&&) = default;
+
+    // "Сформировать": walks every style class of the classifier as the database holds it (styles
+    // changed and not saved are dropped first), lists the findings and stores a set for every sound
+    // style. Returns the closing message.
     std::string Analyse();
     // "Сохранить ...": saves the registry and reads the file back; a different count raises
-    // "Количество сохраненных объектов не совпадает с количеством считанных".
+    // "Количество сохраненных объектов не совпадает с количеством считанных" and stores nothing
+    // else. Then the styles changed by RemoveStatusPainters are stored in the database.
     void Save(const std::string& aFileName);
     // "Удалить методы статусов": keeps in every style with painters of two or more statuses only the
-    // painters of the first status found, and saves the style. Returns the closing message.
+    // painters of the first status found. The changed styles are kept here, not stored: Save stores
+    // them, DiscardChanges (or the end of the analysis) drops them. Returns the closing message.
     std::string RemoveStatusPainters();
+    // Drops the styles changed and not saved; the database keeps its styles.
+    void DiscardChanges();
+    // Styles changed by RemoveStatusPainters and not yet saved.
+    size_t PendingStyleCount() const { return FChangedStyles.size(); }
 
     bool Done() const { return FDone; }
     // Raises "Не произведен анализ и проверка на ошибки, нажмите кнопку \"Сформировать\"" before Analyse.
@@ -70,11 +81,17 @@ public:
 private:
     void Add(const std::string& aStyleId, const std::string& aStyleName, TStyleErrorType aType, const std::string& aMessage);
     void AnalyseStyleClass(const TMetaClass& aStyleClass);
+    // The style of a style class: the changed one kept here, else the database's; nullptr when the
+    // database has none with the link's id.
+    ZPtr<IZemisStyle> StyleOf(IZemisDb& aDb, const TMetaClass& aStyleClass);
 
     TZemisAPIHelper& FHelper;
     std::shared_ptr<TClassifier> FClassifier;
     std::shared_ptr<TClassifierMetaClassStyles> FStyles;
     std::vector<TStyleErrors> FFindings;
+    // Styles changed by RemoveStatusPainters, in the order they were changed: the host hands out a
+    // fresh style per lookup, so the change lives only in these objects until Save.
+    std::vector<std::pair<std::string, ZPtr<IZemisStyle>>> FChangedStyles;
     int FErrorCount = 0;
     int FWarningCount = 0;
     int FStylesCount = 0;

@@ -1,6 +1,9 @@
 #include "plankat/ui/SaveStyleStatusForm.h"
 
 #include "plankat/frame/ZemisAPIHelper.h"
+#include "plankat/support/Exceptions.h"
+#include "plankat/support/Files.h"
+#include "plankat/support/Text.h"
 #include "plankat/ui/DialogParts.h"
 #include "plankat/ui/Messages.h"
 #include "plankat/ui/QtText.h"
@@ -8,6 +11,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace Plankat {
 
 namespace {
@@ -27,9 +33,9 @@ enum TColumn { colId = 0, colStyle, colType, colMessage };
 } // namespace
 
 TSaveStyleStatusForm::TSaveStyleStatusForm(QWidget* anOwner, TZemisAPIHelper& aHelper, std::shared_ptr<TClassifier> aClassifier,
-                                           std::shared_ptr<TClassifierMetaClassStyles> aStyles, std::string aDefaultFileName)
+                                           std::shared_ptr<TClassifierMetaClassStyles> aStyles, std::string aModuleFileName)
     : QDialog(anOwner), FHelper(aHelper), FAnalysis(aHelper, std::move(aClassifier), std::move(aStyles)),
-      FDefaultFileName(std::move(aDefaultFileName)), FReportList(new QTreeWidget(this)), FStatusBar(new QStatusBar(this))
+      FModuleFileName(std::move(aModuleFileName)), FReportList(new QTreeWidget(this)), FStatusBar(new QStatusBar(this))
 {
     setObjectName("SaveStyleStatusForm");
     setWindowTitle(ToQString("Сохранение стилей статуса"));
@@ -123,13 +129,27 @@ void TSaveStyleStatusForm::Save()
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(ToQString("XML (*.xml)"));
-        const QFileInfo proposed(ToQString(FDefaultFileName));
-        dialog.setDirectory(proposed.absolutePath());
-        dialog.selectFile(proposed.fileName());
+        // Not the module's folder: its symbol list has the same name, and the image loading reads it.
+        dialog.setDirectory(ToQString(StatusStylesFolder()));
+        dialog.selectFile(QFileInfo(ToQString(FModuleFileName)).fileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
-        FAnalysis.Save(ToUtf8(dialog.selectedFiles().first()));
+        const QString chosen = dialog.selectedFiles().first();
+        const QFileInfo chosenFile(chosen), moduleFile(ToQString(FModuleFileName));
+        if (chosenFile.exists() && chosenFile.absoluteDir() == moduleFile.absoluteDir())
+            throw EPlankatAddonException(Format("Файл \"%s\" находится в папке модуля и не может быть перезаписан. "
+                                                "Сохраните стили статуса в другую папку",
+                                                {ToUtf8(chosen)}));
+        FAnalysis.Save(ToUtf8(chosen));
     });
+}
+
+std::string TSaveStyleStatusForm::StatusStylesFolder()
+{
+    std::filesystem::path folder = std::filesystem::path(UserBaseFolder("XDG_DATA_HOME", ".local/share")) / "Plankat";
+    std::error_code ignored; // the dialog then opens where it can
+    std::filesystem::create_directories(folder, ignored);
+    return folder.string();
 }
 
 void TSaveStyleStatusForm::RemoveStatusPainters()

@@ -18,9 +18,15 @@ namespace Plankat {
 class TSaveStyleStatusForm : public QDialog {
     Q_OBJECT
 public:
-    // aStyles is the live registry the facade draws with; aDefaultFileName is proposed when saving.
+    // aStyles is the live registry the facade draws with. aModuleFileName is a file of the module's
+    // own folder (its symbol list): saving proposes its name in the user's data folder
+    // (StatusStylesFolder) and refuses to overwrite any file of the module's folder.
     TSaveStyleStatusForm(QWidget* anOwner, TZemisAPIHelper& aHelper, std::shared_ptr<TClassifier> aClassifier,
-                         std::shared_ptr<TClassifierMetaClassStyles> aStyles, std::string aDefaultFileName);
+                         std::shared_ptr<TClassifierMetaClassStyles> aStyles, std::string aModuleFileName);
+
+    // The module's folder under the user's data folder ($XDG_DATA_HOME/Plankat, else
+    // ~/.local/share/Plankat), where the status styles are proposed to be saved.
+    static std::string StatusStylesFolder();
 
     // The buttons' operations; errors are shown as error boxes.
     void Analyse();
@@ -45,7 +51,7 @@ private:
 
     TZemisAPIHelper& FHelper;
     TStatusStylesAnalysis FAnalysis;
-    std::string FDefaultFileName;
+    std::string FModuleFileName;
     QTreeWidget* FReportList;
     QStatusBar* FStatusBar;
     QPushButton* FCopyLogButton;

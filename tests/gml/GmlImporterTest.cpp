@@ -84,6 +84,16 @@ protected:
         return error;
     }
 
+    // As the programs start: the link table read back and bound, so a class of points and areas
+    // carries the last of its style entries (the area style) as its own link.
+    void RebindLinkTable()
+    {
+        std::stringstream table;
+        FStorage->FClassifierMap->SaveToStream(table);
+        FStorage->FClassifierMap->LoadFromStream(table);
+        FStorage->FClassifierMap->LinkClassifierWithZemis();
+    }
+
     std::vector<std::string> FErrors;
 };
 
@@ -150,6 +160,8 @@ TEST_F(ImporterTest, GeometryOfEachKind)
     };
     using P = std::vector<std::pair<int, bool>>;
     EXPECT_EQ(parts(ids[0]), (P{{3, false}})) << "polygon and line: the line remains";
+    EXPECT_EQ(FErrors, std::vector<std::string>{"У объекта \"\" в слое \"Hydro\" геометрия разных типов: сохранены линии, "
+                                                "не импортированы полигоны"});
     EXPECT_EQ(parts(ids[1]), (P{{4, true}, {3, true}})) << "a closed ring leaves out its repeated last point";
     EXPECT_EQ(parts(ids[2]), (P{{1, false}})) << "the first direct point member only";
     EXPECT_EQ(parts(ids[3]), (P{{4, false}})) << "a line ending where it starts stays an open line";
@@ -162,12 +174,7 @@ TEST_F(ImporterTest, GeometryOfEachKind)
 TEST_F(ImporterTest, FeatureTakesTheStyleOfItsGeometry)
 {
     Build();
-    // As the programs start: the link table read back and bound, so a class of points and areas
-    // carries the last of its style entries (the area style) as its own link.
-    std::stringstream table;
-    FStorage->FClassifierMap->SaveToStream(table);
-    FStorage->FClassifierMap->LoadFromStream(table);
-    FStorage->FClassifierMap->LinkClassifierWithZemis();
+    RebindLinkTable();
     std::string code = Code("Education");
     std::string body = Member("Education", "<CLASSID>" + code + "</CLASSID>" + PointMember("1", "2")) +
                        Member("Education", "<CLASSID>" + code + "</CLASSID>" + MultiPolygon(cSquare));
@@ -181,6 +188,56 @@ TEST_F(ImporterTest, FeatureTakesTheStyleOfItsGeometry)
     };
     EXPECT_EQ(limits(ids[0]), std::make_pair(1, 1)) << "a point feature goes to the point style";
     EXPECT_EQ(limits(ids[1]).first, 3) << "an area feature goes to the area style";
+}
+
+TEST_F(ImporterTest, MixedGeometryIsStoredInTheStyleOfItsKind)
+{
+    Build();
+    RebindLinkTable();
+    const std::string education = Code("Education"), hydro = Code("Hydro");
+    struct TCase {
+        std::string Layer;
+        std::string Body;        // the member's geometry
+        int MinPoints;           // of the stored shape's style; 0: not checked
+        std::vector<std::pair<int, bool>> Parts;
+        std::string Journal;
+    };
+    const TCase cases[] = {
+        // Polygons and points of a class of areas and points: the polygons in the area style.
+        {"Education", MultiPolygon(cSquare) + PointMember("1", "2") + PointMember("3", "4"), 3, {{4, true}},
+         "сохранены полигоны, не импортированы точки"},
+        // Lines and points: the lines, in the style the line chose.
+        {"Hydro", MultiLine("1,1 2,2 3,1") + PointMember("7", "8"), 0, {{3, false}}, "сохранены линии, не импортированы точки"},
+        {"Hydro", MultiPolygon(cSquare) + MultiLine("1,1 2,2") + PointMember("7", "8"), 0, {{2, false}},
+         "сохранены линии, не импортированы полигоны, точки"},
+        // One kind: nothing to journal.
+        {"Education", PointMember("1", "2"), 1, {{1, false}}, ""},
+    };
+    auto db = FHelper.ActiveDb();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Journal);
+        const std::string code = c.Layer == "Education" ? education : hydro;
+        const size_t before = ObjectIds(c.Layer).size();
+        ASSERT_EQ(Import(Member(c.Layer, "<GLOBALID>" + cGuidA + "</GLOBALID><CLASSID>" + code + "</CLASSID>" + c.Body)), "");
+        auto ids = ObjectIds(c.Layer);
+        ASSERT_EQ(ids.size(), before + 1);
+        auto shapes = db->MapObjects()->GetObject(ids.back())->Shapes();
+        ASSERT_EQ(shapes->Count(), 1);
+        auto contour = shapes->Item(0)->Contour();
+        std::vector<std::pair<int, bool>> parts;
+        for (int i = 0; i < contour->Count(); ++i)
+            parts.emplace_back(contour->Item(i)->VertexCount(), contour->Item(i)->Closed());
+        EXPECT_EQ(parts, c.Parts);
+        auto style = db->StyleFromID(shapes->Item(0)->StyleID());
+        if (c.MinPoints) {
+            EXPECT_EQ(style->MinPoints(), c.MinPoints);
+        }
+        const std::vector<std::string> journal =
+            c.Journal.empty() ? std::vector<std::string>{}
+                              : std::vector<std::string>{"У объекта \"" + cGuidA + "\" в слое \"" + c.Layer +
+                                                         "\" геометрия разных типов: " + c.Journal};
+        EXPECT_EQ(FErrors, journal);
+    }
 }
 
 TEST_F(ImporterTest, SkippedFeaturesAndFieldErrorsAreReported)

@@ -304,9 +304,20 @@ TEST_F(StatusStylesTest, SaveReadsBackAndRemovalNeedsASoundAnalysis)
     // Sound styles: each style of several statuses keeps the painters of the first status found.
     FDb->SetPainters(kClearing, {{kPlanned, "2"}, {kPlain, "3"}, {kExisting, "1"}});
     EXPECT_EQ(analysis.Analyse(), "Произведена проверка, сформирован список стилей.\r\nСтилей: 4\r\nОшибок: 0\r\nПредупреждений: 2");
+    auto painters = [&](const char* aClass) { return PenColours(*FDb->Db()->StyleFromID(FDb->StyleId(aClass))->Painters()); };
+    const std::vector<uint32_t> zoneBefore = painters(kZone), pathBefore = painters(kPath);
     EXPECT_EQ(analysis.RemoveStatusPainters(), "Удалены вспомогательные стили статусов");
     EXPECT_TRUE(analysis.Findings().empty());
-    auto painters = [&](const char* aClass) { return PenColours(*FDb->Db()->StyleFromID(FDb->StyleId(aClass))->Painters()); };
+    EXPECT_EQ(analysis.PendingStyleCount(), 3u);
+    // Nothing is stored until the sets are saved; a new analysis starts from the stored styles.
+    EXPECT_EQ(painters(kZone), zoneBefore);
+    EXPECT_EQ(painters(kPath), pathBefore);
+    analysis.Analyse();
+    EXPECT_EQ(analysis.PendingStyleCount(), 0u);
+    EXPECT_EQ(analysis.StylesCount(), 4);
+    analysis.RemoveStatusPainters();
+    analysis.Save(file);
+    EXPECT_EQ(analysis.PendingStyleCount(), 0u);
     EXPECT_EQ(painters(kZone), std::vector<uint32_t>{kExisting});
     EXPECT_EQ(painters(kClearing), std::vector<uint32_t>{kPlanned});
     EXPECT_EQ(painters(kPath), std::vector<uint32_t>{kExisting});
@@ -324,6 +335,36 @@ TEST_F(StatusStylesTest, SaveReadsBackAndRemovalNeedsASoundAnalysis)
     }
     FDb->Styles->Clear();
     EXPECT_THROW(analysis.RemoveStatusPainters(), EPlankatAddonException);
+}
+
+TEST_F(StatusStylesTest, StrippedStylesNotSavedLeaveTheDatabaseAlone)
+{
+    FDb->SetPainters(kClearing, {{kPlanned, "2"}, {kExisting, "1"}});
+    auto painters = [&](const char* aClass) { return PenColours(*FDb->Db()->StyleFromID(FDb->StyleId(aClass))->Painters()); };
+    const std::vector<uint32_t> zone = painters(kZone), path = painters(kPath), clearing = painters(kClearing);
+    {
+        auto analysis = Analysis(*FDb);
+        analysis.Analyse();
+        ASSERT_EQ(analysis.ErrorCount(), 0);
+        analysis.RemoveStatusPainters();
+        EXPECT_EQ(analysis.PendingStyleCount(), 3u);
+    } // the window closed without saving
+    EXPECT_EQ(painters(kZone), zone);
+    EXPECT_EQ(painters(kPath), path);
+    EXPECT_EQ(painters(kClearing), clearing);
+
+    // Reopened: the status painters are still there to derive the sets from, and a later save stores
+    // the strip. A failing save (the file cannot be written) stores no style.
+    auto analysis = Analysis(*FDb);
+    EXPECT_EQ(analysis.Analyse(), "Произведена проверка, сформирован список стилей.\r\nСтилей: 4\r\nОшибок: 0\r\nПредупреждений: 2");
+    analysis.RemoveStatusPainters();
+    EXPECT_ANY_THROW(analysis.Save((FDir / "missing" / "СТИЛИ_ПЛАНКАТ.xml").string()));
+    EXPECT_EQ(painters(kZone), zone);
+    EXPECT_EQ(analysis.PendingStyleCount(), 3u);
+    analysis.Save((FDir / "СТИЛИ_ПЛАНКАТ.xml").string());
+    EXPECT_EQ(painters(kZone), std::vector<uint32_t>{kExisting});
+    EXPECT_EQ(painters(kPath), std::vector<uint32_t>{kExisting});
+    EXPECT_EQ(painters(kClearing), std::vector<uint32_t>{kPlanned});
 }
 
 TEST_F(StatusStylesTest, TheHostDrawsObjectsByStatus)
@@ -459,17 +500,23 @@ TEST_F(StatusStylesTest, DrawingThreadsRunTheCallbackWhileTheFilterChanges)
     }
 }
 
-TEST_F(StatusStylesTest, WithoutAProjectViewNothingIsRegistered)
+TEST_F(StatusStylesTest, WithoutAProjectViewAtStartTheNextLinkRegisters)
 {
     Analysis(*FDb).Analyse();
     FDb->Host->SetProjectOpen(false);
     FFacade = StartFacade(*FDb);
-    EXPECT_FALSE(FFacade->Supported());
-    FDb->Host->SetProjectOpen(true);
-    FFacade->LinkToZemisStyles();
     EXPECT_TRUE(FDb->Host->StyleModifiers(FDb->StyleId(kZone)).empty());
     auto planned = FDb->AddObject(kZone, {{"STATUS", 2}});
     EXPECT_EQ(Drawn(*FDb, planned), (std::vector<uint32_t>{kExisting, kPlanned, kReconstructed}));
+
+    // A project opened later: the next link (as after a build) draws by status.
+    FDb->Host->SetProjectOpen(true);
+    FFacade->LinkToZemisStyles();
+    EXPECT_TRUE(FFacade->Supported());
+    EXPECT_EQ(FDb->Host->StyleModifiers(FDb->StyleId(kZone)).size(), 1u);
+    EXPECT_EQ(Drawn(*FDb, planned), std::vector<uint32_t>{kPlanned});
+    FFacade->Uninitialize();
+    EXPECT_TRUE(FDb->Host->StyleModifiers(FDb->StyleId(kZone)).empty());
 }
 
 TEST_F(StatusStylesTest, SetsSavedFromOneDatabaseDrawAnotherBuiltOne)

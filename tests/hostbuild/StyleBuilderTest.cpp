@@ -256,10 +256,10 @@ TEST_F(StyleBuilderTest, EntriesThatCannotBeAppliedArePassedOver)
     for (const auto& id : FPointStyles)
         ExpectUnchanged(id);
 
-    // Only "Подраздел" children of the document element are read.
+    // Only "Подраздел" children of the document element are read: a list of none is refused.
     std::string nested = "<?xml version=\"1.0\"?><СИМВОЛЫ>" + StyleElement(kPointGuid, "symbols/school.png") +
                          "<Группа><Подраздел>" + StyleElement(kPointGuid, "symbols/school.png") + "</Подраздел></Группа></СИМВОЛЫ>";
-    EXPECT_NO_THROW(builder.CreatePointStyles(FClassifier, WriteList(nested)));
+    EXPECT_THROW(builder.CreatePointStyles(FClassifier, WriteList(nested)), Exception);
     for (const auto& id : FPointStyles)
         ExpectUnchanged(id);
 }
@@ -273,6 +273,8 @@ TEST_F(StyleBuilderTest, BadSymbolListsChangeNothing)
         const char* Message; // part of the error's text; nullptr: no error
     };
     const std::string valid = StyleElement(kPointGuid, "symbols/school.png");
+    const char* const kNoEntry = "не является списком символов: в нём нет ни одного элемента \"Стиль\" с атрибутами guid и "
+                                 "image в элементе \"Подраздел\"";
     const TCase cases[] = {
         {"missing file", "", true, "Не удалось открыть файл"},
         {"not XML", "Стиль guid", false, "СТИЛИ_ПЛАНКАТ.xml"},
@@ -280,8 +282,13 @@ TEST_F(StyleBuilderTest, BadSymbolListsChangeNothing)
         {"entity", "<!DOCTYPE x [<!ENTITY e \"symbols/school.png\">]><x><Подраздел><Стиль guid=\"" + std::string(kPointGuid) +
                        "\" image=\"&e;\"/></Подраздел></x>",
          false, "СТИЛИ_ПЛАНКАТ.xml"},
-        {"empty file", "", false, nullptr},
-        {"blank file", " \n", false, nullptr},
+        // Read, but holding no entry: not a symbol list (the status-style sets file has its name).
+        {"empty file", "", false, kNoEntry},
+        {"blank file", " \n", false, kNoEntry},
+        {"status-style sets", "<?xml version=\"1.0\"?><СВЯЗЬ_ЗЕМИС><MetaObjectStyle MetaObjectId=\"" + std::string(kPointGuid) +
+                                  "\"/></СВЯЗЬ_ЗЕМИС>",
+         false, kNoEntry},
+        {"entries without image", SymbolList(StyleElement(kPointGuid, "")), false, kNoEntry},
     };
     TZemisClassifierStyleBuilder builder(&FHelper);
     const auto before = Snapshot();

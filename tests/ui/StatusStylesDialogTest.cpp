@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace Plankat;
 using namespace PlankatUiTest;
 
@@ -31,7 +34,12 @@ const char* const cNotAnalysed = "Планкат|Не произведен ан�
 
 class StatusStylesDialog : public ::testing::Test {
 protected:
-    void SetUp() override { EnsureWidgetApplication(); }
+    void SetUp() override
+    {
+        EnsureWidgetApplication();
+        ::setenv("XDG_DATA_HOME", (Db.Dir() / "data").c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
 
     TSaveStyleStatusForm* NewForm()
     {
@@ -115,13 +123,17 @@ TEST_F(StatusStylesDialog, AnalyseListsFindingsSavesAndRefusesToStripErrors)
     // "Сохранить ...": the proposed name, then a file of the test's folder.
     const std::filesystem::path saved = Db.Dir() / "saved.xml";
     std::string proposed;
+    std::string proposedFolder;
     driver.OnceFor<QFileDialog>([&](QFileDialog* aDialog) {
         proposed = ToUtf8(aDialog->findChild<QLineEdit*>("fileNameEdit")->text());
+        proposedFolder = ToUtf8(aDialog->directory().absolutePath());
         aDialog->findChild<QLineEdit*>("fileNameEdit")->setText(ToQString(saved.string()));
         QMetaObject::invokeMethod(aDialog, "accept");
     });
     form->SaveButton()->click();
     EXPECT_EQ(proposed, "СТИЛИ_ПЛАНКАТ.xml");
+    // In the user's data folder, not beside the module's symbol list of the same name.
+    EXPECT_EQ(std::filesystem::path(proposedFolder), Db.Dir() / "data" / "Plankat");
     EXPECT_TRUE(std::filesystem::exists(saved)) << proposed;
     EXPECT_EQ(driver.Messages.size(), 1u) << driver.Messages.back();
 
@@ -132,6 +144,39 @@ TEST_F(StatusStylesDialog, AnalyseListsFindingsSavesAndRefusesToStripErrors)
         EXPECT_EQ(driver.Messages[1], "Планкат|Статусные стили содержат ошибки, для продолжения исправьте их");
     else
         EXPECT_EQ(driver.Messages[1], "Планкат|Удалены вспомогательные стили статусов");
+    form->close();
+}
+
+TEST_F(StatusStylesDialog, SavingNeverOverwritesTheModulesFiles)
+{
+    // The module's symbol list beside the "module" (the test's folder given to the window).
+    const std::filesystem::path symbols = Db.Dir() / "СТИЛИ_ПЛАНКАТ.xml";
+    const std::string symbolList = "<?xml version=\"1.0\"?><СИМВОЛЫ><Подраздел/></СИМВОЛЫ>";
+    auto readSymbols = [&] {
+        std::ifstream in(symbols, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(symbols, std::ios::binary) << symbolList;
+
+    QPointer<TSaveStyleStatusForm> form = NewForm();
+    TDialogDriver driver;
+    form->AnalyseButton()->click();
+    // Picked by the user and the overwrite confirmed: refused all the same.
+    driver.OnceFor<QFileDialog>([&](QFileDialog* aDialog) {
+        aDialog->findChild<QLineEdit*>("fileNameEdit")->setText(ToQString(symbols.string()));
+        QMetaObject::invokeMethod(aDialog, "accept");
+    });
+    form->SaveButton()->click();
+    EXPECT_EQ(driver.Messages.back(), "Планкат|Файл \"" + symbols.string() +
+                                          "\" находится в папке модуля и не может быть перезаписан. "
+                                          "Сохраните стили статуса в другую папку");
+    EXPECT_EQ(readSymbols(), symbolList);
+
+    // Accepted as proposed: saved in the user's data folder.
+    driver.OnceFor<QFileDialog>([&](QFileDialog* aDialog) { QMetaObject::invokeMethod(aDialog, "accept"); });
+    form->SaveButton()->click();
+    EXPECT_TRUE(std::filesystem::exists(Db.Dir() / "data" / "Plankat" / "СТИЛИ_ПЛАНКАТ.xml"));
+    EXPECT_EQ(readSymbols(), symbolList);
     form->close();
 }
 

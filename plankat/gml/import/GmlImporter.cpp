@@ -81,6 +81,35 @@ std::string TGmlImporter::StyleIdOfCode(const std::string& aCode, TGmlGeometryTy
     return id;
 }
 
+void TGmlImporter::JournalDroppedKinds(const TFeatureMember& aMember, TGmlGeometryType aStored)
+{
+    // The kinds the member carries and its type allows, other than the one stored.
+    TGmlGeometryTypes allowed = aMember.GetGeometryTypes();
+    std::string dropped;
+    auto drop = [&](TGmlGeometryType aKind, bool aCarried, const char* aWord) {
+        if (!aCarried || aKind == aStored)
+            return;
+        if (!dropped.empty())
+            dropped += ", ";
+        dropped += aWord;
+    };
+    drop(TGmlGeometryType::gtPolygon,
+         (Contains(allowed, TGmlGeometryType::gtPolygon) || Contains(allowed, TGmlGeometryType::gtCurve)) &&
+             !aMember.MultiPolygon.PolygonMembers.empty(),
+         "полигоны");
+    drop(TGmlGeometryType::gtLineString,
+         Contains(allowed, TGmlGeometryType::gtLineString) && !aMember.MultiLineString.LineStringMembers.empty(), "линии");
+    drop(TGmlGeometryType::gtPoint, Contains(allowed, TGmlGeometryType::gtPoint) && !aMember.MultiPoint.PointMembers.empty(),
+         "точки");
+    if (!dropped.empty())
+        FErrors.push_back(Format("У объекта \"%s\" в слое \"%s\" геометрия разных типов: сохранены %s, не импортированы %s",
+                                 {aMember.GLOBALID, aMember.GetName(),
+                                  aStored == TGmlGeometryType::gtPolygon      ? "полигоны"
+                                  : aStored == TGmlGeometryType::gtLineString ? "линии"
+                                                                              : "точки",
+                                  dropped}));
+}
+
 const std::string& TGmlImporter::StyleIdOf(const std::string& aCode, TGmlGeometryType aKind)
 {
     // The classes do not change during an import: each code and geometry is looked up once.
@@ -130,18 +159,16 @@ TDPoint TGmlImporter::Transformed(double anX, double aY) const
     return p;
 }
 
-void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, const std::string& aStyleId)
+void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, TGmlGeometryType aKind,
+                                 const std::string& aStyleId)
 {
-    TGmlGeometryTypes kinds = aMember.GetGeometryTypes();
     ZPtr<IZemisShapes> shapes = anObject.Shapes();
-    auto newContour = [&]() {
-        shapes->Clear();
-        return shapes->Insert(-1, aStyleId)->Contour();
-    };
+    shapes->Clear();
+    ZPtr<IZemisContour> contour = shapes->Insert(-1, aStyleId)->Contour();
     // A ring whose last point repeats its first is stored closed without the repeat; a line keeps
     // every point and stays open, so a loop drawn as a line stays a line.
-    auto addList = [&](IZemisContour& aContour, const TCoordinateList& aList, bool aRing) {
-        ZPtr<IZemisContourPart> part = aContour.Insert(-1);
+    auto addList = [&](const TCoordinateList& aList, bool aRing) {
+        ZPtr<IZemisContourPart> part = contour->Insert(-1);
         bool closed = aRing && aList.IsClosed();
         size_t count = aList.Items.size() - (closed ? 1 : 0);
         for (size_t i = 0; i < count; ++i) {
@@ -150,29 +177,27 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
         }
         part->SetClosed(closed);
     };
-    const auto& polygons = aMember.MultiPolygon.PolygonMembers;
-    if ((Contains(kinds, TGmlGeometryType::gtPolygon) || Contains(kinds, TGmlGeometryType::gtCurve)) &&
-        !polygons.empty()) {
-        ZPtr<IZemisContour> contour = newContour();
-        for (const TPolygon& polygon : polygons) {
-            addList(*contour, polygon.OuterBoundaryIs.Coordinates, true);
+    switch (aKind) {
+    case TGmlGeometryType::gtPolygon:
+    case TGmlGeometryType::gtCurve:
+        for (const TPolygon& polygon : aMember.MultiPolygon.PolygonMembers) {
+            addList(polygon.OuterBoundaryIs.Coordinates, true);
             for (const TLinearRing& inner : polygon.InnerBoundaries)
-                addList(*contour, inner.Coordinates, true);
+                addList(inner.Coordinates, true);
         }
-    }
-    const auto& lines = aMember.MultiLineString.LineStringMembers;
-    if (Contains(kinds, TGmlGeometryType::gtLineString) && !lines.empty()) {
-        ZPtr<IZemisContour> contour = newContour();
-        for (const TLineString& line : lines)
-            addList(*contour, line.Coordinates, false);
-    }
-    const auto& points = aMember.MultiPoint.PointMembers;
-    if (Contains(kinds, TGmlGeometryType::gtPoint) && !points.empty()) {
-        ZPtr<IZemisContour> contour = newContour();
-        for (const TDPoint& point : points) {
+        break;
+    case TGmlGeometryType::gtLineString:
+        for (const TLineString& line : aMember.MultiLineString.LineStringMembers)
+            addList(line.Coordinates, false);
+        break;
+    case TGmlGeometryType::gtPoint:
+        for (const TDPoint& point : aMember.MultiPoint.PointMembers) {
             TDPoint p = Transformed(point.X, point.Y);
             contour->Insert(-1)->InsertVertex(-1, p.X, p.Y, 0);
         }
+        break;
+    case TGmlGeometryType::gtNone:
+        break;
     }
 }
 
@@ -232,12 +257,17 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
         FErrors.push_back(Format("Неверный тип объекта \"%s\" в слое \"%s\"", {aMember.GLOBALID, aMember.GetName()}));
         return;
     }
-    const std::string& styleId = StyleIdOf(aMember.CLASSID, aMember.GetGeometryType());
+    // One kind of geometry is stored, the one the style is chosen for (line, then polygon, then
+    // point), so that the style always matches the shape; the member's other kinds are journalled.
+    // (Writing each kind in turn over the last would keep the points in a line or area style.)
+    const TGmlGeometryType kind = aMember.GetGeometryType();
+    const std::string& styleId = StyleIdOf(aMember.CLASSID, kind);
     const std::string& layerId = LayerOfStyle(styleId);
 
     bool created = false;
     ZPtr<IZemisMapObject> object = FindOrAddObject(aMember, layerId, created);
-    WriteGeometry(aMember, *object, styleId);
+    WriteGeometry(aMember, *object, kind, styleId);
+    JournalDroppedKinds(aMember, kind);
     WriteSemantics(aMember, *object, SemanticsPlanOf(aMember));
     if (created && FImportSettings.UpdateExistsObjects) {
         // The new object is found by later features of the file, after the layer's older ones.

@@ -60,13 +60,18 @@ private:
     };
 
     std::string StyleIdOfCode(const std::string& aCode, TGmlGeometryType aKind) const;
+    // A member carrying more kinds of geometry than the stored one: Errors gets a line naming the
+    // kinds not imported.
+    void JournalDroppedKinds(const TFeatureMember& aMember, TGmlGeometryType aStored);
     // StyleIdOfCode, remembered per code and geometry.
     const std::string& StyleIdOf(const std::string& aCode, TGmlGeometryType aKind);
     // The layer of a style; raises "Не найден стиль Земис" when the host has no such style.
     const std::string& LayerOfStyle(const std::string& aStyleId);
     const TMetaClass* LayerClassOfName(std::string_view aName) const;
     ZPtr<IZemisMapObject> FindOrAddObject(const TFeatureMember& aMember, const std::string& aLayerId, bool& aCreated);
-    void WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, const std::string& aStyleId);
+    // One shape in the style, holding the member's geometry of that kind.
+    void WriteGeometry(const TFeatureMember& aMember, IZemisMapObject& anObject, TGmlGeometryType aKind,
+                       const std::string& aStyleId);
     // The plan of the member's type, made at its first member; raises LayerClassOfName's error.
     const TSemanticsPlan& SemanticsPlanOf(const TFeatureMember& aMember);
     void WriteSemantics(const TFeatureMember& aMember, IZemisMapObject& anObject, const TSemanticsPlan& aPlan);
