@@ -1,7 +1,7 @@
 #include "plankat/ui/ClassifierTaskForm.h"
 
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/classifier/tree/ObjectSearch.h"
+#include "plankat/tree/ObjectSearch.h"
 #include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/hostbuild/PlankatFacade.h"
 #include "plankat/ui/DelayedEvent.h"

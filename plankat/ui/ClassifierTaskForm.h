@@ -1,7 +1,7 @@
 #pragma once
 // The task panel's form: the toolbar of everyday operations, the filter box and the classifier tree.
 #include "plankat/classifier/MetaClassStyles.h"
-#include "plankat/classifier/tree/ClassifierTreeViewModel.h"
+#include "plankat/tree/ClassifierTreeViewModel.h"
 #include "plankat/settings/UserPrefs.h"
 
 #include <QTreeView>

@@ -1,7 +1,7 @@
 #include "plankat/ui/ExportForm.h"
 
 #include "plankat/classifier/Classifier.h"
-#include "plankat/classifier/tree/ClassifierTreeViewModel.h"
+#include "plankat/tree/ClassifierTreeViewModel.h"
 #include "plankat/crs/CoordinateSystemCatalog.h"
 #include "plankat/crs/ImpExpTransformation.h"
 #include "plankat/geometry/TransformData.h"

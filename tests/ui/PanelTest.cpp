@@ -3,7 +3,7 @@
 // visibility icons, double clicks, the object search dialog and its messages.
 #include "TestFolder.h"
 #include "UiFixture.h"
-#include "classifier/tree/DefaultClassifierHost.h"
+#include "tree/DefaultClassifierHost.h"
 #include "plankat/hostbuild/PlankatFacade.h"
 #include "plankat/settings/ModuleStorage.h"
 #include "plankat/ui/ClassifierTaskForm.h"

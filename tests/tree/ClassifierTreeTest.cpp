@@ -1,9 +1,9 @@
 // The classifier tree over the default classifier built into a real host database: the nodes and
 // their captions, the word filter, the remembered expansion, the visibility icons and the object
 // search.
-#include "classifier/tree/DefaultClassifierHost.h"
-#include "plankat/classifier/tree/ClassifierTreeViewModel.h"
-#include "plankat/classifier/tree/ObjectSearch.h"
+#include "tree/DefaultClassifierHost.h"
+#include "plankat/tree/ClassifierTreeViewModel.h"
+#include "plankat/tree/ObjectSearch.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 

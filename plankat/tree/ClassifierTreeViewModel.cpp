@@ -1,4 +1,4 @@
-#include "plankat/classifier/tree/ClassifierTreeViewModel.h"
+#include "plankat/tree/ClassifierTreeViewModel.h"
 
 #include "plankat/classifier/ZemisLink.h"
 #include "plankat/frame/ZemisAPIHelper.h"

@@ -1,7 +1,7 @@
-#include "plankat/classifier/tree/ObjectSearch.h"
+#include "plankat/tree/ObjectSearch.h"
 
 #include "plankat/classifier/ZemisLink.h"
-#include "plankat/classifier/tree/ClassifierTreeViewModel.h"
+#include "plankat/tree/ClassifierTreeViewModel.h"
 #include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/processing/LongOperation.h"
 #include "plankat/support/Text.h"
