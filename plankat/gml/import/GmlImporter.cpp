@@ -140,6 +140,7 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
     };
     // A ring whose last point repeats its first is stored closed without the repeat; a line keeps
     // every point and stays open, so a loop drawn as a line stays a line.
+    // (Closing such a line would turn it into a ring, which the next export writes as a polygon.)
     auto addList = [&](IZemisContour& aContour, const TCoordinateList& aList, bool aRing) {
         ZPtr<IZemisContourPart> part = aContour.Insert(-1);
         bool closed = aRing && aList.IsClosed();
@@ -232,6 +233,7 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
         FErrors.push_back(Format("Неверный тип объекта \"%s\" в слое \"%s\"", {aMember.GLOBALID, aMember.GetName()}));
         return;
     }
+    // The style follows the geometry, not just the class: a class's own style may draw another kind.
     const std::string& styleId = StyleIdOf(aMember.CLASSID, aMember.GetGeometryType());
     const std::string& layerId = LayerOfStyle(styleId);
 
