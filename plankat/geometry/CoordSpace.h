@@ -58,7 +58,8 @@ private:
 
 // The matrix decomposed into rotation, scaling, shear and translation lines ("Rotate Angle=... Rad",
 // "Scaling X=... Y=...", "Shear X=... Y=...", "Translate X=... Y=..."), CR LF separated; lines whose
-// values are all zero within 1e-12 are left out, "Empty" when none is left. False (no text) when the
+// values are all zero within 1e-12 are left out, "Empty" when none is left. Numbers are in the
+// general form with up to 18 significant digits ("1E-7"). False (no text) when the
 // first row of the matrix is zero.
 bool TryDescribeMatrix(const TTransformMatrix& aMatrix, std::string& aText);
 

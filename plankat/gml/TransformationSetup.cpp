@@ -62,6 +62,7 @@ const char* cNullParameters = "Параметры не заданы";
 
 std::vector<std::string> Memo(const TCoordinateReferenceDef& aDatabase, const TCoordinateReferenceDef& aSecond, bool anExport)
 {
+    // The export's texts say "экспортированы" throughout (not the import's "импортированы").
     if (aSecond.IsNull())
         return {anExport ? "Целевая система координат не определена, данные будут экспортированы без трансформации"
                          : "Исходная система координат не определена, данные будут импортированы без трансформации"};

@@ -11,6 +11,8 @@ bool TFillGUIDObjectProcessor::TryProcessMapObject(const TMetaClass& aMetaClass,
 {
     auto field = FindFieldOrRaise(aMetaClass, "GLOBALID");
     std::string text = ReadFieldValue(*field, aMapObject).AsString();
+    // Empty values are left to the "fill empty" option, even though empty is not a valid GUID: with
+    // that option cleared the user asked for them to stay empty.
     if ((FFillEmpty && text.empty()) || (FFillFailed && !text.empty() && !IsGuidValid(text)))
         WriteFieldValue(*field, aMapObject, NewGlobalID());
     return true;
@@ -21,6 +23,7 @@ bool TFillClassIDObjectProcessor::TryProcessMapObject(const TMetaClass& aMetaCla
     auto field = FindFieldOrRaise(aMetaClass, "CLASSID");
     TZemisVariant value = ReadFieldValue(*field, aMapObject);
     std::string text = value.AsString();
+    // As for GLOBALID: an empty value is filled only under the "fill empty" option.
     if ((FFillEmpty && text.empty()) || (FFillFailed && !text.empty() && !IsClassCode(aMetaClass, value)))
         WriteFieldValue(*field, aMapObject, aMetaClass.FCode);
     return true;

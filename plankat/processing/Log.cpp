@@ -87,7 +87,8 @@ void TLinesLog::DoWrite(TLogMessageType aType, const std::string& aMessage)
     int count = int(FLines.size());
     if (count < FMaxLogLineCount) {
         std::string text = aMessage;
-        if (FWriteDateTime) {
+        // An empty line only parts groups of lines: it carries no time.
+        if (FWriteDateTime && !aMessage.empty()) {
             std::time_t now = std::time(nullptr);
             std::tm tm{};
             localtime_r(&now, &tm);

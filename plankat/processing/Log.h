@@ -91,7 +91,7 @@ protected:
 };
 
 // A journal kept as lines, as a dialog's journal shows it: only the types of the filter, an optional
-// "hh:nn:ss " time prefix, at most FMaxLogLineCount lines followed by one overflow notice.
+// "hh:nn:ss " time prefix (never on an empty line), at most FMaxLogLineCount lines followed by one overflow notice.
 class TLinesLog : public TLog {
 public:
     struct TLine {

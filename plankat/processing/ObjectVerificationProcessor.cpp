@@ -1,6 +1,7 @@
 #include "plankat/processing/ObjectVerificationProcessor.h"
 
 #include "plankat/classifier/ZemisLink.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
 
@@ -107,6 +108,12 @@ void TVerifyObjectsLog::RemoveEmpty()
     for (auto it = FLogs.begin(); it != FLogs.end();)
         it = it->second->IsEmpty() ? FLogs.erase(it) : std::next(it);
     FOrderValid = false;
+}
+
+void TVerifyObjectsLog::CheckZemisActive(const ZPtr<IZemisApplication>& anApp) const
+{
+    if (!anApp)
+        RaiseZemisNotLinked("TVerifyObjectsLog");
 }
 
 bool TVerifyObjectGeometry::TryProcessMapObject(const TMetaClass& aMetaClass, IZemisMapObject& aMapObject)

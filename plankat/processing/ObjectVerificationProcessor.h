@@ -34,6 +34,8 @@ public:
     TVerifyObjectLog& EnsureObjectLog(const TMetaClass& aMetaClass, const std::string& anObjectId);
     // Deletes the entries without findings.
     void RemoveEmpty();
+    // Raises "Ошибка доступа TVerifyObjectsLog, не установлена связь с Земис" when anApp is null.
+    void CheckZemisActive(const ZPtr<IZemisApplication>& anApp) const;
 
 private:
     struct TLess {

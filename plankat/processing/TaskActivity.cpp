@@ -185,10 +185,13 @@ const std::string& TProgressLabelTaskActivity::LabelText() const
 
 void TProgressLabelTaskActivity::UpdateCaption(const std::string& aCaption)
 {
-    if (!aCaption.empty()) {
-        FLabelText = aCaption;
-        FLabelValid = true;
-    }
+    if (aCaption.empty())
+        return;
+    FLabelText = aCaption;
+    FLabelValid = true;
+    // A bound label is redrawn only when it is told of the change.
+    if (FOnProgressChanged)
+        FOnProgressChanged();
 }
 
 void TProgressLabelTaskActivity::OperationCompleted()

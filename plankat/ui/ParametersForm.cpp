@@ -14,6 +14,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Plankat {
 
 TParametersForm::TParametersForm(QWidget* aParent)
@@ -45,8 +47,11 @@ TParametersForm::TParametersForm(QWidget* aParent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(page, 1);
     layout->addLayout(buttons);
-    setMinimumSize(411, 213);
+    // A fixed border: 411 × 213, or what the rows need when the font is larger.
     setSizeGripEnabled(false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    const QSize needed = minimumSizeHint();
+    setFixedSize(std::max(411, needed.width()), std::max(213, needed.height()));
     FOkButton->setDefault(true);
     connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

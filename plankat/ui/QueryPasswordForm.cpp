@@ -6,10 +6,30 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace Plankat {
+
+namespace {
+
+// The application's style, except that password fields mask every character with "*" without delay.
+class TStarPasswordStyle : public QProxyStyle {
+public:
+    explicit TStarPasswordStyle(QObject* anOwner) { setParent(anOwner); }
+    int styleHint(StyleHint aHint, const QStyleOption* anOption, const QWidget* aWidget,
+                  QStyleHintReturn* aReturn) const override
+    {
+        if (aHint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        if (aHint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(aHint, anOption, aWidget, aReturn);
+    }
+};
+
+} // namespace
 
 TQueryPasswordForm::TQueryPasswordForm(QWidget* aParent, const std::string& aCaption)
     : QDialog(aParent),
@@ -26,6 +46,9 @@ TQueryPasswordForm::TQueryPasswordForm(QWidget* aParent, const std::string& aCap
     FNotice->setMinimumWidth(380);
     FPasswordEdit->setObjectName("PasswordEdit");
     FPasswordEdit->setEchoMode(QLineEdit::Password);
+    // The mask character is the style's choice (often a bullet); this field shows "*" at once.
+    // The dialog owns the style and deletes it after the field (its children go in creation order).
+    FPasswordEdit->setStyle(new TStarPasswordStyle(this));
     FOkButton->setObjectName("OkButton");
     FOkButton->setDefault(true);
     FCancelButton->setObjectName("CancelButton");

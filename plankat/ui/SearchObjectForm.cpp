@@ -1,10 +1,12 @@
 #include "plankat/ui/SearchObjectForm.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace Plankat {
@@ -45,6 +47,13 @@ TSearchObjectForm::TSearchObjectForm(QWidget* aParent) : QDialog(aParent)
     layout->addLayout(buttons);
     // A fixed height that holds the rows whatever the font; the width follows the user.
     setFixedHeight(std::max(143, sizeHint().height()));
+    // Centred on the screen (not on the parent window): placed here, so showing it keeps the place.
+    adjustSize();
+    if (const QScreen* screen = aParent ? aParent->screen() : QGuiApplication::primaryScreen()) {
+        QRect place = geometry();
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
 }
 
 QString TSearchObjectForm::GlobalId() const { return GlobalIdEdit->text(); }

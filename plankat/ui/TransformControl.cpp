@@ -81,7 +81,9 @@ TTransformControl::TTransformControl(QWidget* aParent) : QWidget(aParent), FList
         add->popup(FList->viewport()->mapToGlobal(FList->visualItemRect(FList->currentItem()).bottomLeft()));
     });
     FMenu->addSeparator();
-    AddAction(FMenu, "Изменить", QKeySequence(Qt::Key_Return), [this] { EditSelected(); });
+    // Enter of the main block and of the keypad alike.
+    AddAction(FMenu, "Изменить", QKeySequence(Qt::Key_Return), [this] { EditSelected(); })
+        ->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     AddAction(FMenu, "Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(true); });
     AddAction(FMenu, "Очистить", {}, [this] { Clear(); });
     FMenu->addSeparator();

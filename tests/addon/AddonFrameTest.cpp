@@ -5,6 +5,7 @@
 #include "plankat/addon/VxErrors.h"
 #include "plankat/addon/VxMacroAttrsList.h"
 #include "plankat/classifier/MetaObjectStorage.h"
+#include "plankat/crs/GisDatabaseConfiguration.h"
 #include "plankat/hostbuild/ClassifierBuilder.h"
 #include "plankat/hostbuild/PlankatFacade.h"
 #include "plankat/processing/AutoFillObjectsProcessor.h"
@@ -322,6 +323,52 @@ TEST_F(PlankatAddon, FailedHostResultRaisesTheHostsLastError)
     } catch (const EHResultError& e) {
         EXPECT_STREQ(e.what(), "Нет места. [Меню]");
     }
+}
+
+TEST_F(PlankatAddon, ReadsTheDatabaseCoordinateReferenceAtStartAndFailsWithTheHost)
+{
+    auto dir = FreshTestFolder("plankat-addon-crs");
+    auto host = Zemis::TZemisHost::Create((dir / "db.zdb").string());
+    host->SetDatabaseProperty(cDatabaseConfigurationProperty,
+                              "<Configuration><DatabaseCoordinateReference caption=\"МСК-50\">"
+                              "<Definition format=\"EPSG\">4326</Definition></DatabaseCoordinateReference></Configuration>");
+    using TReader = Zemis::TAddOnManager::TPropertyReader;
+    const TReader fromHost = [&host](const std::string& aName, std::string& aBytes) {
+        return host->GetDatabaseProperty(aName, aBytes);
+    };
+    const TReader absent = [](const std::string&, std::string&) { return false; };
+    const TReader failing = [](const std::string&, std::string&) -> bool { throw std::runtime_error("Нет доступа к базе"); };
+    const struct {
+        const char* Name;
+        const TReader& Reader;
+        std::string Caption, Definition, Error;
+    } cases[] = {
+        {"stored", fromHost, "МСК-50", "EPSG:4326", ""},
+        {"absent", absent, "<Локальная система координат>", "", ""},
+        {"host failure", failing, "", "", "Нет доступа к базе"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlankatAddon addon;
+        auto manager = TVxPtr<Zemis::TAddOnManager>::Attach(Zemis::TAddOnManager::New(host->Application(), c.Reader, ""));
+        std::string error;
+        try {
+            addon.Initialize(manager.Get());
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!c.Error.empty()) {
+            EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        ASSERT_TRUE(addon.APIHelper().FDatabaseCoordinateReference);
+        EXPECT_EQ(addon.APIHelper().FDatabaseCoordinateReference->Caption, c.Caption);
+        EXPECT_EQ(addon.APIHelper().FDatabaseCoordinateReference->ToString(), c.Definition);
+        addon.Uninitialize();
+    }
+    host.reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(PlankatAddon, StartsTheSettingsAndTheFacadeWithTheHost)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -194,12 +196,20 @@ TEST(TransformData, ClipboardPayloadAndMatrixText)
 
     std::string text;
     ASSERT_TRUE(TryDescribeMatrix(data.ToMatrix(), text));
-    EXPECT_EQ(text, "Rotate Angle=0.25 Rad\r\nScaling X=1 Y=1\r\nTranslate X=100 Y=-5");
+    EXPECT_EQ(text, "Rotate Angle=0.25 Rad\r\nScaling X=1 Y=0.999999999999999889\r\nTranslate X=100 Y=-5");
     TTransformData other;
     other.Add(std::make_unique<TTransformRotationItem>(3.0));
     other.Add(std::make_unique<TTransformScalingItem>(2, 2));
     ASSERT_TRUE(TryDescribeMatrix(other.ToMatrix(), text));
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Rotate Angle=3 Rad");
+    // Up to 18 significant digits, exponents without padding.
+    for (auto [x, y, expected] : {std::tuple{0.1, 1e20, "Translate X=0.100000000000000006 Y=1E20"},
+                                  std::tuple{0x1p-20, -0x1p-30, "Translate X=9.5367431640625E-7 Y=-9.31322574615478516E-10"}}) {
+        TTransformData shifted;
+        shifted.Add(std::make_unique<TTransformTranslationItem>(x, y));
+        ASSERT_TRUE(TryDescribeMatrix(shifted.ToMatrix(), text));
+        EXPECT_EQ(text, std::string("Scaling X=1 Y=1\r\n") + expected);
+    }
     other.Add(std::make_unique<TTransformScalingItem>(0, 0));
     EXPECT_FALSE(TryDescribeMatrix(other.ToMatrix(), text));
 }

@@ -240,6 +240,39 @@ TEST_F(ImporterTest, MixedGeometryIsStoredInTheStyleOfItsKind)
     }
 }
 
+TEST_F(ImporterTest, AStyleOrLayerTheHostOrClassifierLacksEndsTheFile)
+{
+    Build();
+    const std::string code = Code("Street");
+    const std::string body = Street(code, cGuidA, "улица");
+    // The class's styles name a style the host does not have.
+    std::vector<std::pair<TMetaClassPtr, TZemisLinkPtr>> saved;
+    Classes().ForEachClass([&](const TMetaClassPtr& c) {
+        if (!AnsiSameText(c->FCode, code))
+            return;
+        auto replace = [&](const auto& aClass) {
+            if (aClass->FZemisLink->FObjectType != zotStyle)
+                return;
+            saved.emplace_back(aClass, aClass->FZemisLink);
+            aClass->FZemisLink = std::make_shared<TZemisLink>("no-such-style", zotStyle);
+        };
+        replace(c);
+        for (const auto& styleClass : c->FStyleClasses)
+            replace(styleClass);
+    });
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(Import(body), "Не найден стиль Земис \"no-such-style\"");
+    for (auto& [metaClass, link] : saved)
+        metaClass->FZemisLink = link;
+
+    // The feature element names no layer class.
+    Classes().ForEachClass([&](const TMetaClassPtr& c) {
+        if (c->FName == "Street" && c->FZemisLink->FObjectType == zotLayer)
+            c->FName = "Street (renamed)";
+    });
+    EXPECT_EQ(Import(body), "Не найден класс по имени \"Street\"");
+}
+
 TEST_F(ImporterTest, SkippedFeaturesAndFieldErrorsAreReported)
 {
     Build();

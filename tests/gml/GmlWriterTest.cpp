@@ -146,6 +146,67 @@ protected:
 
 const TShape cSquare = {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}};
 
+// A host object seen through hole flags that contradict its rings, as stale stored flags would:
+// every part reports the opposite of what the host says.
+class TFlippedPart : public IZemisContourPart {
+public:
+    explicit TFlippedPart(ZPtr<IZemisContourPart> aPart) : P(std::move(aPart)) {}
+    int VertexCount() override { return P->VertexCount(); }
+    void GetVertex(int i, double& x, double& y, double& k) override { P->GetVertex(i, x, y, k); }
+    void SetVertex(int i, double x, double y, double k) override { P->SetVertex(i, x, y, k); }
+    void InsertVertex(int i, double x, double y, double k) override { P->InsertVertex(i, x, y, k); }
+    void DeleteVertex(int i) override { P->DeleteVertex(i); }
+    void Clear() override { P->Clear(); }
+    bool Closed() override { return P->Closed(); }
+    void SetClosed(bool aValue) override { P->SetClosed(aValue); }
+    bool IsHole() override { return !P->IsHole(); }
+    bool GetBounds(double& a, double& b, double& c, double& d) override { return P->GetBounds(a, b, c, d); }
+    ZPtr<IZemisContourPart> P;
+};
+class TFlippedContour : public IZemisContour {
+public:
+    explicit TFlippedContour(ZPtr<IZemisContour> aContour) : C(std::move(aContour)) {}
+    int Count() override { return C->Count(); }
+    ZPtr<IZemisContourPart> Item(int i) override { return std::make_shared<TFlippedPart>(C->Item(i)); }
+    ZPtr<IZemisContourPart> Insert(int i) override { return std::make_shared<TFlippedPart>(C->Insert(i)); }
+    void Delete(int i) override { C->Delete(i); }
+    void Clear() override { C->Clear(); }
+    bool GetBounds(double& a, double& b, double& c, double& d) override { return C->GetBounds(a, b, c, d); }
+    ZPtr<IZemisContour> C;
+};
+class TFlippedShape : public IZemisShape {
+public:
+    explicit TFlippedShape(ZPtr<IZemisShape> aShape) : S(std::move(aShape)) {}
+    std::string StyleID() override { return S->StyleID(); }
+    void SetStyleID(const std::string& anId) override { S->SetStyleID(anId); }
+    ZPtr<IZemisContour> Contour() override { return std::make_shared<TFlippedContour>(S->Contour()); }
+    ZPtr<IZemisShape> S;
+};
+class TFlippedShapes : public IZemisShapes {
+public:
+    explicit TFlippedShapes(ZPtr<IZemisShapes> aShapes) : S(std::move(aShapes)) {}
+    int Count() override { return S->Count(); }
+    ZPtr<IZemisShape> Item(int i) override { return std::make_shared<TFlippedShape>(S->Item(i)); }
+    ZPtr<IZemisShape> Insert(int i, const std::string& aStyle) override { return std::make_shared<TFlippedShape>(S->Insert(i, aStyle)); }
+    void Delete(int i) override { S->Delete(i); }
+    void Clear() override { S->Clear(); }
+    ZPtr<IZemisShapes> S;
+};
+class TFlippedObject : public IZemisMapObject {
+public:
+    explicit TFlippedObject(ZPtr<IZemisMapObject> anObject) : O(std::move(anObject)) {}
+    std::string ID() override { return O->ID(); }
+    std::string LayerID() override { return O->LayerID(); }
+    double X1() override { return O->X1(); }
+    double Y1() override { return O->Y1(); }
+    double X2() override { return O->X2(); }
+    double Y2() override { return O->Y2(); }
+    bool Modified() override { return O->Modified(); }
+    ZPtr<IZemisShapes> Shapes() override { return std::make_shared<TFlippedShapes>(O->Shapes()); }
+    ZPtr<IZemisSemData> SemData() override { return O->SemData(); }
+    ZPtr<IZemisMapObject> O;
+};
+
 // Feature text pieces: an indented line, a coordinates element at a depth.
 std::string Tabs(int n) { return std::string(size_t(n), '\t'); }
 std::string Coords(int aDepth, const std::string& aText)
@@ -231,6 +292,23 @@ TEST_F(WriterTest, HolesAreFoundByGeometryAndShapesWithHolesShareOneMultiPolygon
                               Coords(6, "50.00000000,50.00000000 60.00000000,60.00000000"))))));
 }
 
+TEST_F(WriterTest, HoleFlagsThatContradictTheRingsAreIgnored)
+{
+    // Two shapes, each a ring with a triangle inside; every part's flag says the opposite.
+    TShape withHole = {cSquare[0], {{{2, 2}, {4, 2}, {4, 4}}}};
+    TShape withHole2 = {{{{20, 0}, {30, 0}, {30, 10}, {20, 10}}}, {{{22, 2}, {24, 2}, {24, 4}}}};
+    auto flipped = std::make_shared<TFlippedObject>(Add({withHole, withHole2}));
+    auto first = flipped->Shapes()->Item(0)->Contour();
+    ASSERT_TRUE(first->Item(0)->IsHole());
+    ASSERT_FALSE(first->Item(1)->IsHole());
+    EXPECT_EQ(Features({flipped}),
+              Feature(cClassId + Element(3, "gml:MultiPolygon",
+                      Polygon(4, Ring(6, "gml:outerBoundaryIs", cSquareText) +
+                                 Ring(6, "gml:innerBoundaryIs", "2.00000000,2.00000000 4.00000000,2.00000000 4.00000000,4.00000000 2.00000000,2.00000000")) +
+                      Polygon(4, Ring(6, "gml:outerBoundaryIs", "20.00000000,0.00000000 30.00000000,0.00000000 30.00000000,10.00000000 20.00000000,10.00000000 20.00000000,0.00000000") +
+                                 Ring(6, "gml:innerBoundaryIs", "22.00000000,2.00000000 24.00000000,2.00000000 24.00000000,4.00000000 22.00000000,2.00000000")))));
+}
+
 TEST_F(WriterTest, PartsOfMixedKindsGoIntoOneContainerPerKind)
 {
     // A line, a ring, a point and another line in one shape: each kind in its own container, in the
@@ -259,6 +337,15 @@ TEST_F(WriterTest, ValuesInTableOrderWithTheirTextForms)
                       Value("FZ_ODSTP", "z") + Value("AREA", "0.3") + Value("COUNT", "-12") + Value("OPEN", "True") +
                       Value("EVENT_TIME", "05.03.2024 18:00:00")) +
               Feature(cClassId + Value("NAME", "") + Value("EVENT_TIME", "05.03.2024")));
+
+    // Exponents as "1E-5" and "1E20"; the hour without a leading zero; less than a second past
+    // midnight is midnight.
+    const double nineOhFive = 45356 + (9 * 3600 + 5 * 60 + 7.4) / 86400.0;
+    auto small = Add({}, {{"CLASSID", "706010100"}, {"AREA", 1e-5}, {"EVENT_TIME", TZemisDate{nineOhFive}}});
+    auto large = Add({}, {{"CLASSID", "706010100"}, {"AREA", -2.5e20}, {"EVENT_TIME", TZemisDate{45356 + 0.4 / 86400}}});
+    EXPECT_EQ(Features({small, large}),
+              Feature(cClassId + Value("AREA", "1E-5") + Value("EVENT_TIME", "05.03.2024 9:05:07")) +
+              Feature(cClassId + Value("AREA", "-2.5E20") + Value("EVENT_TIME", "05.03.2024")));
 }
 
 TEST_F(WriterTest, BoundsAsBoxOrEnvelopeThroughTheTransformation)

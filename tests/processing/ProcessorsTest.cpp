@@ -644,6 +644,12 @@ TEST(Walker, RunWithoutHostFailsWithAClearError)
     EXPECT_THROW(verification.Process(run), Exception);
     EXPECT_EQ(Texts(*log), (std::vector<std::string>{"Ошибка доступа TClassifierMapObjectsProcessor, не установлена связь с Земис"}));
     EXPECT_EQ(verification.Logs().Count(), 0);
+    try {
+        verification.Logs().CheckZemisActive(nullptr);
+        ADD_FAILURE() << "an unlinked findings list must refuse";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Ошибка доступа TVerifyObjectsLog, не установлена связь с Земис");
+    }
 }
 
 TEST_F(ProcessorsTest, SubsectionWithoutLayerIsNotWalked)

@@ -93,11 +93,20 @@ TEST(ProgressLabelActivity, LabelAndPosition)
     EXPECT_EQ(a.Position(), 50);
     a.UpdateCaption("");
     EXPECT_EQ(a.LabelText(), "Слой. 3");
+    int before = changes;
+    std::string shown;
+    a.FOnProgressChanged = [&] {
+        ++changes;
+        shown = a.LabelText();
+    };
+    a.UpdateCaption("Запись");
+    EXPECT_EQ(changes, before + 1) << "a bound label must be told to redraw";
+    EXPECT_EQ(shown, "Запись");
     a.OperationCompleted();
     EXPECT_EQ(a.Position(), 100);
     a.OperationCompleted();
     EXPECT_EQ(a.LabelText(), "");
-    EXPECT_EQ(changes, 2 + 1 + 3 + 1 + 1 + 1);
+    EXPECT_EQ(changes, 2 + 1 + 3 + 1 + 1 + 1 + 1);
 }
 
 TEST(TaskExecution, StopRaisesOnlyWhenAskedTo)
@@ -179,6 +188,9 @@ TEST(Log, LinesFilterAndOverflow)
     log.WriteWarning("w");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].Text.size(), 10u); // "hh:nn:ss w"
+    log.WriteInfo("");
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[1].Text, "") << "an empty line stays bare";
 }
 
 TEST(MessagePump, ThrottledToHalfASecond)

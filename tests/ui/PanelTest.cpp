@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -372,9 +373,15 @@ TEST_F(PanelTest, SearchDialogFindsTheObjectTypedInLowerCase)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     QString message;
+    FHolder->move(0, 0); // away from the screen's centre
     OnNextModal([&message](QWidget& w) {
         auto& dialog = static_cast<TSearchObjectForm&>(w);
         EXPECT_EQ(dialog.windowTitle(), "Поиск объекта");
+        // Centred on the screen, wherever the panel's window is.
+        const QPoint screenCentre = dialog.screen()->availableGeometry().center();
+        const QPoint centre = dialog.geometry().center();
+        EXPECT_LE((centre - screenCentre).manhattanLength(), 8) << centre.x() << "," << centre.y() << " on a screen centred at "
+                                                                  << screenCentre.x() << "," << screenCentre.y();
         Type(dialog.GlobalIdEdit, "abcdef01-2345-6789-abcd-ef0123456789");
         SaveScreenshot(dialog, "search_dialog");
         AcceptNextMessage(message);

@@ -210,6 +210,11 @@ TEST_F(ProcessingDialogs, AutoFillFillsWhatTheBoxesAllow)
         ASSERT_NE(done, std::string::npos);
         ASSERT_NE(modified, std::string::npos) << journal;
         EXPECT_LT(done, modified);
+        // A bare empty line parts the summary from the run's timestamped messages.
+        const size_t processed = journal.find("Обработано объектов");
+        ASSERT_NE(processed, std::string::npos);
+        ASSERT_GE(processed, 11u);
+        EXPECT_EQ(journal.substr(processed - 11, 2), "\n\n") << journal;
         EXPECT_EQ(processor.FModifiedObjects, r.Modified);
     }
 }

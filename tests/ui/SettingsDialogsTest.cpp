@@ -41,6 +41,7 @@ TEST(PasswordDialog, TextsAndMaskedField)
     EXPECT_EQ(form.Password(), "пароль");
     EXPECT_EQ(form.PasswordEdit()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(form.PasswordEdit()->displayText().contains(ToQString("пароль")));
+    EXPECT_EQ(form.PasswordEdit()->displayText(), "******") << "one \"*\" per character";
     SaveScreenshot(form, "password");
 }
 
@@ -102,6 +103,11 @@ TEST(ParametersDialog, StoresWhatWasTypedOnOkOnly)
         form.ViewScaleEdit()->clear();
         QTest::keyClicks(form.ViewScaleEdit(), "12a-3");
         EXPECT_EQ(form.ViewScaleEdit()->text(), "123");
+        // A fixed border: the user cannot resize it, and it is at least 411 × 213.
+        EXPECT_EQ(form.minimumSize(), form.maximumSize());
+        EXPECT_GE(form.width(), 411);
+        EXPECT_GE(form.height(), 213);
+        EXPECT_TRUE(form.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
         SaveScreenshot(form, "parameters");
     }
 

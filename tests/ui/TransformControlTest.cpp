@@ -132,8 +132,16 @@ TEST_F(TransformControlTest, KeyboardCommandsOfTheList)
     QTest::keyClick(control.List(), Qt::Key_Return);
     EXPECT_EQ(Lines(control)[0], "T(1 3)");
     ShowActive(control);
+    // The keypad's Enter does the same.
+    OnModal<TTransformItemDialog>([](TTransformItemDialog& aDialog) {
+        Type(*aDialog.YEdit(), "4");
+        Button(aDialog, "ОК").click();
+    });
+    QTest::keyClick(control.List(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(Lines(control)[0], "T(1 4)");
+    ShowActive(control);
     QTest::keyClick(control.List(), Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(Lines(control), (std::vector<std::string>{"R(0.5)", "T(1 3)"}));
+    EXPECT_EQ(Lines(control), (std::vector<std::string>{"R(0.5)", "T(1 4)"}));
     EXPECT_EQ(control.SelectedIndex(), 1);
 
     // Delete asks first; "Нет" keeps the step.

@@ -193,6 +193,7 @@ void TGmlExportRun::ExportLayer(const TMetaClass& aLayer, TClassifierGeometryTyp
                 throw;
             } catch (const std::exception& e) {
                 ++FFailedObjects;
+                // Skipped, but not silently: the user learns which objects the file lacks and why.
                 execution.LogError("Объект %s не экспортирован: %s", {id, std::string(e.what())});
             }
             reportRejected();

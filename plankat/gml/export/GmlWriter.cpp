@@ -8,6 +8,7 @@
 #include "plankat/gml/FieldElementNames.h"
 #include "plankat/gml/export/FeatureElements.h"
 #include "plankat/host/ZemisMetadataAPI.h"
+#include "plankat/support/CivilDate.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Numbers.h"
 #include "plankat/support/Text.h"
@@ -46,6 +47,32 @@ bool IsZero(const TZemisVariant& aValue)
     }
     default: return false;
     }
+}
+
+// A semantic value as the file holds it: floats in the general form with up to 15 digits ("0.3",
+// "1E-5", "1E20"); dates as the Russian short date "dd.mm.yyyy", followed by the time "h:mm:ss" when
+// it is not midnight (whole seconds, milliseconds cut off); anything else in its plain text form.
+// The file is the same whatever the machine's locale.
+std::string ValueText(const TZemisVariant& aValue)
+{
+    if (aValue.Kind() == TZemisVariant::vkFloat)
+        return FloatToStr(aValue.Float());
+    if (aValue.Kind() != TZemisVariant::vkDate)
+        return aValue.AsString();
+    // Days since 1899-12-30; before that day the fraction still counts forward from the day's start.
+    const double value = aValue.Date().Value;
+    int64_t days = int64_t(value);
+    int64_t ms = std::llround(std::fabs(value - double(days)) * 86400000.0);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        days += value < 0 ? -1 : 1;
+    }
+    const TCivilDate date = DaysToCivilDate(days);
+    const int64_t seconds = ms / 1000;
+    std::string text = Format("%.2d.%.2d.%.4d", {date.Day, date.Month, date.Year});
+    if (seconds > 0)
+        text += Format(" %d:%.2d:%.2d", {seconds / 3600, seconds / 60 % 60, seconds % 60});
+    return text;
 }
 
 } // namespace
@@ -181,7 +208,7 @@ void TWriter::WriteAttributes(IZemisSemData& aSemData)
     for (const TField& field : FFields) {
         TZemisVariant value = aSemData.GetValue(FSemTableName, field.Name, 0);
         if (!value.IsNull())
-            FXml.TextElement(field.Element, value.AsString());
+            FXml.TextElement(field.Element, ValueText(value));
     }
 }
 
@@ -197,6 +224,8 @@ void TWriter::WriteGeometry(std::vector<TShapeGeometry>& aShapes)
         int closed = 0;
         for (int i = 0; i < shape.Contour.Count(); ++i)
             closed += shape.Contour[i].Closed() ? 1 : 0;
+        // Holes come from the rings' nesting, not from the host's hole flags: stored flags may be stale
+        // or wrong, and each hole must go under the outer ring that actually holds it.
         if (closed >= 2) {
             shape.Contour.CalcHoles(shape.Holes);
             for (bool hole : shape.Holes)

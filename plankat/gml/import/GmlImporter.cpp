@@ -167,6 +167,7 @@ void TGmlImporter::WriteGeometry(const TFeatureMember& aMember, IZemisMapObject&
     ZPtr<IZemisContour> contour = shapes->Insert(-1, aStyleId)->Contour();
     // A ring whose last point repeats its first is stored closed without the repeat; a line keeps
     // every point and stays open, so a loop drawn as a line stays a line.
+    // (Closing such a line would turn it into a ring, which the next export writes as a polygon.)
     auto addList = [&](const TCoordinateList& aList, bool aRing) {
         ZPtr<IZemisContourPart> part = contour->Insert(-1);
         bool closed = aRing && aList.IsClosed();
@@ -260,6 +261,7 @@ void TGmlImporter::ImportMember(const TFeatureMember& aMember, int anIndex)
     // One kind of geometry is stored, the one the style is chosen for (line, then polygon, then
     // point), so that the style always matches the shape; the member's other kinds are journalled.
     // (Writing each kind in turn over the last would keep the points in a line or area style.)
+    // The style follows the geometry, not just the class: a class's own style may draw another kind.
     const TGmlGeometryType kind = aMember.GetGeometryType();
     const std::string& styleId = StyleIdOf(aMember.CLASSID, kind);
     const std::string& layerId = LayerOfStyle(styleId);
