@@ -3,6 +3,9 @@
 // of the user's data folder: "ImportGMLLog_<stamp>.txt" lists the files imported without failure,
 // "ImportGMLErrorsLog_<stamp>.txt" the problems of each file ("<time>\t<path>\t<text>\r\n"). Both are
 // UTF-8 and rewritten whole whenever they change. A failing file does not stop the run.
+// The journal of imported files belongs to one run, not to the dialog that starts it: a second run
+// in the same dialog gets a fresh journal with only its own files, instead of writing the first
+// run's lines again under the second run's stamp, where they would read as imported twice.
 // Progress and stops go through the task execution.
 #include "plankat/gml/import/GmlImporter.h"
 
