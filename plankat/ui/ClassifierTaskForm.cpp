@@ -30,31 +30,6 @@ const char* const cMessageTitle = "Планкат";
 TMetaClassViewNode* ClassNode(TTreeViewNode* aNode) { return dynamic_cast<TMetaClassViewNode*>(aNode); }
 } // namespace
 
-// ---- tree control ----
-
-QRect TClassifierTreeView::ImageRect(const QModelIndex& anIndex) const
-{
-    if (!anIndex.isValid())
-        return {};
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = visualRect(anIndex);
-    option.index = anIndex;
-    option.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
-    option.icon = qvariant_cast<QIcon>(anIndex.data(Qt::DecorationRole));
-    option.text = anIndex.data(Qt::DisplayRole).toString();
-    return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
-}
-
-void TClassifierTreeView::mousePressEvent(QMouseEvent* anEvent)
-{
-    const QPoint pos = anEvent->position().toPoint();
-    const QModelIndex index = indexAt(pos);
-    QTreeView::mousePressEvent(anEvent);
-    if (anEvent->button() == Qt::LeftButton && index.isValid() && ImageRect(index).contains(pos))
-        emit ImageClicked(index);
-}
-
 // ---- form ----
 
 TClassifierTaskForm::TClassifierTaskForm(QWidget* aParent) : QWidget(aParent)

@@ -3,6 +3,7 @@
 #include "plankat/classifier/MetaClassStyles.h"
 #include "plankat/tree/ClassifierTreeViewModel.h"
 #include "plankat/settings/UserPrefs.h"
+#include "plankat/ui/TreeViewControl.h"
 
 #include <QTreeView>
 #include <QWidget>
@@ -32,21 +33,6 @@ struct TTaskFormActions {
     std::function<void()> OnImport;
     std::function<void()> OnDataCheck;
     std::function<void()> OnAutoFill;
-};
-
-// The classifier tree control: reports clicks on a row's image.
-class TClassifierTreeView : public QTreeView {
-    Q_OBJECT
-public:
-    using QTreeView::QTreeView;
-    // Where the row's image is drawn (empty for an invalid index).
-    QRect ImageRect(const QModelIndex& anIndex) const;
-
-signals:
-    void ImageClicked(const QModelIndex& anIndex);
-
-protected:
-    void mousePressEvent(QMouseEvent* anEvent) override;
 };
 
 class TClassifierTaskForm : public QWidget {

@@ -11,6 +11,7 @@
 #include "plankat/processing/TaskExecution.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/support/Text.h"
+#include "plankat/ui/PanelIcons.h"
 #include "plankat/ui/QtText.h"
 #include "plankat/ui/TaskRunPanel.h"
 #include "plankat/ui/TransformationPage.h"
@@ -181,9 +182,10 @@ void TExportForm::BuildTreePage(QWidget* aPage)
     FFilterEdit->setObjectName("FilterEdit");
     FFilterEdit->setPlaceholderText("Фильтр");
     layout->addWidget(FFilterEdit);
-    FTree = new QTreeView;
+    FTree = new TClassifierTreeView;
     FTree->setObjectName("ClassifierTree");
     FTree->setHeaderHidden(true);
+    FTree->setIconSize(QSize(16, 16));
     layout->addWidget(FTree, 1);
 
     FTreeModel = std::make_unique<TClassifierTreeViewModel>(nullptr, ctuExport);
@@ -194,6 +196,20 @@ void TExportForm::BuildTreePage(QWidget* aPage)
         return FTreeModel->IsBold(aNode, !FTreeFilter->Text().empty());
     };
     FTreeControl->FOnCheck = [this](TTreeViewNode& aNode, bool aChecked) { FTreeModel->SetChecked(aNode, aChecked); };
+    // A node's image shows whether its map, layer or style is visible in the map view; a click
+    // toggles that, as in the panel.
+    FTreeControl->FImages = PanelImages();
+    connect(FTree, &TClassifierTreeView::ImageClicked, this, [this](const QModelIndex& anIndex) {
+        auto* node = dynamic_cast<TMetaClassViewNode*>(FTreeControl->NodeOf(anIndex));
+        if (!node)
+            return;
+        try {
+            node->ToggleVisible();
+            FTreeModel->NodeChanged(*node);
+        } catch (const std::exception& e) {
+            UserQuestions().ShowError(this, ToQString(e.what()));
+        }
+    });
     // Long captions scroll sideways instead of being cut.
     FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FTree->header()->setStretchLastSection(false);

@@ -16,7 +16,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTreeView;
 
 namespace Plankat {
 
@@ -26,6 +25,7 @@ class TClassifierTreeViewModel;
 class TCoordinateSystemCatalog;
 class TTerminatedTaskActivity;
 class TTransformationPage;
+class TClassifierTreeView;
 class TTreeViewControl;
 class TZemisAPIHelper;
 
@@ -78,7 +78,7 @@ private:
     std::shared_ptr<TClassiferWordFilter> FTreeFilter;
 
     QStackedWidget* FPages;
-    QTreeView* FTree;
+    TClassifierTreeView* FTree;
     TTreeViewControl* FTreeControl;
     QLineEdit* FFilterEdit;
     QComboBox* FDocTypeBox;

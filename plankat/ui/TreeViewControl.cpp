@@ -3,6 +3,8 @@
 #include "plankat/ui/QtText.h"
 
 #include <QFont>
+#include <QMouseEvent>
+#include <QStyle>
 
 namespace Plankat {
 
@@ -149,6 +151,30 @@ bool TTreeViewControl::setData(const QModelIndex& anIndex, const QVariant& aValu
         return false;
     FOnCheck(*node, aValue.toInt() != Qt::Unchecked);
     return true;
+}
+
+// ---- a tree view with image clicks ----
+QRect TClassifierTreeView::ImageRect(const QModelIndex& anIndex) const
+{
+    if (!anIndex.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(anIndex);
+    option.index = anIndex;
+    option.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+    option.icon = qvariant_cast<QIcon>(anIndex.data(Qt::DecorationRole));
+    option.text = anIndex.data(Qt::DisplayRole).toString();
+    return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+}
+
+void TClassifierTreeView::mousePressEvent(QMouseEvent* anEvent)
+{
+    const QPoint pos = anEvent->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    QTreeView::mousePressEvent(anEvent);
+    if (anEvent->button() == Qt::LeftButton && index.isValid() && ImageRect(index).contains(pos))
+        emit ImageClicked(index);
 }
 
 } // namespace Plankat

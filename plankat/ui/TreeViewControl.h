@@ -59,4 +59,20 @@ private:
     bool FApplying = false;
 };
 
+// A tree view whose rows report clicks on their image (the panel and the export wizard toggle a
+// node's visibility in the map view with it).
+class TClassifierTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+    // Where the row's image is drawn (empty for an invalid index).
+    QRect ImageRect(const QModelIndex& anIndex) const;
+
+signals:
+    void ImageClicked(const QModelIndex& anIndex);
+
+protected:
+    void mousePressEvent(QMouseEvent* anEvent) override;
+};
+
 } // namespace Plankat

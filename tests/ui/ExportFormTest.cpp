@@ -3,15 +3,19 @@
 #include "ui/WizardTestBase.h"
 
 #include "plankat/classifier/MetaClass.h"
+#include "plankat/classifier/ZemisLink.h"
+#include "plankat/frame/ZemisAPIHelper.h"
 #include "plankat/gml/export/GmlExportRun.h"
 #include "plankat/support/Exceptions.h"
 #include "plankat/geometry/TransformData.h"
 #include "plankat/ui/ExportForm.h"
 #include "plankat/ui/TransformControl.h"
+#include "plankat/ui/TreeViewControl.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -114,6 +118,32 @@ TEST_F(ExportFormTest, NextWithNothingTickedSaysSoAndStaysOnTheTree)
     Tree()->setExpanded(street.parent(), true);
     Tree()->scrollTo(street);
     SaveScreenshot(*FForm, "export_page_1");
+}
+
+// As in the panel, a node's image shows and toggles its layer's visibility in the map view; the
+// click neither ticks the node nor moves the wizard on.
+TEST_F(ExportFormTest, AClickOnANodeImageTogglesItsLayerInTheMapView)
+{
+    FForm->show();
+    const TMetaClass* layer = TGmlExportRun(&FHelper, Classes()).FindLayer("Street");
+    auto view = FHelper.App()->ActiveProjectView()->FindLayerView(layer->FZemisLink->FId);
+    ASSERT_TRUE(view);
+    const bool before = view->Visible();
+    auto* tree = qobject_cast<TClassifierTreeView*>(Tree());
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex street = LayerItem("Street");
+    tree->setExpanded(street.parent(), true);
+    tree->scrollTo(street);
+    QApplication::processEvents();
+    const QIcon shown = qvariant_cast<QIcon>(street.data(Qt::DecorationRole));
+    ASSERT_FALSE(shown.isNull());
+    for (bool expected : {!before, before}) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->ImageRect(street).center());
+        EXPECT_EQ(view->Visible(), expected);
+        EXPECT_EQ(qvariant_cast<QIcon>(street.data(Qt::DecorationRole)).cacheKey() == shown.cacheKey(), expected == before);
+    }
+    EXPECT_EQ(CheckState(street), Qt::Unchecked);
+    EXPECT_EQ(Page(), 0);
 }
 
 TEST_F(ExportFormTest, TransformationTextsFollowTheTargetSystem)
