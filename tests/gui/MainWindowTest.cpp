@@ -216,6 +216,22 @@ TEST_F(WindowTest, MapShowsEverythingZoomsAboutTheCursorAndPans)
         if (a->text() == "Показать всё") a->trigger();
     EXPECT_NEAR(map->ViewRect().X1, view.X1, 1e-6);
     EXPECT_NEAR(map->ViewRect().Y2, view.Y2, 1e-6);
+
+    // A larger window shows more of the world at the same scale from the same top left corner; a
+    // smaller one less.
+    for (QSize grow : {QSize(240, 120), QSize(-300, -60)}) {
+        const double scale = map->Scale();
+        const auto shown = map->ViewRect();
+        const QSize old = map->size();
+        Window->resize(Window->size() + grow);
+        for (int i = 0; i < 100 && map->size() == old; ++i) QTest::qWait(10);
+        ASSERT_NE(map->size(), old);
+        EXPECT_NEAR(map->Scale(), scale, scale * 1e-9);
+        EXPECT_NEAR(map->ViewRect().X1, shown.X1, 1e-6);
+        EXPECT_NEAR(map->ViewRect().Y2, shown.Y2, 1e-6);
+        EXPECT_NEAR(map->ViewRect().X2 - map->ViewRect().X1, map->width() / scale, 1e-6);
+        EXPECT_NEAR(map->ViewRect().Y2 - map->ViewRect().Y1, map->height() / scale, 1e-6);
+    }
 }
 
 TEST_F(WindowTest, StatusBarShowsTheCursorPositionWithAPointAndTheScale)

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
@@ -296,7 +297,7 @@ void TMapWidget::paintEvent(QPaintEvent*)
     }
 }
 
-void TMapWidget::resizeEvent(QResizeEvent*)
+void TMapWidget::resizeEvent(QResizeEvent* anEvent)
 {
     // The top left corner and the scale stay; the widget shows more or less of the world.
     if (!FSized) {
@@ -306,9 +307,11 @@ void TMapWidget::resizeEvent(QResizeEvent*)
         return;
     }
     auto& w = FHost->WindowState();
-    double s = (w.ViewX2 - w.ViewX1) > 0 && width() > 0 ? Scale() : 0;
-    if (!(s > 0) || !std::isfinite(s)) return;
+    // The view's rectangle was made for the old size: the scale is the old width's.
+    const int oldWidth = anEvent->oldSize().width() > 0 ? anEvent->oldSize().width() : width();
     TViewTransform t = Transform();
+    t.Scale = (w.ViewX2 - w.ViewX1) > 0 ? oldWidth / (w.ViewX2 - w.ViewX1) : 0;
+    if (!(t.Scale > 0) || !std::isfinite(t.Scale)) return;
     w.ViewX2 = t.RightEdge(width());
     w.ViewY1 = t.BottomEdge(height());
     Redraw();
