@@ -57,19 +57,8 @@ void TCoordSpace::Recalculate()
 }
 
 namespace {
-// The general form with up to 18 significant digits and the exponent written as "E-7", "E20".
-std::string Number(double v)
-{
-    std::string text = FormatGeneral(v, 18);
-    const size_t e = text.find('e');
-    if (e == std::string::npos)
-        return text;
-    const bool negative = text[e + 1] == '-';
-    size_t digits = e + 2;
-    while (digits + 1 < text.size() && text[digits] == '0')
-        ++digits;
-    return text.substr(0, e) + (negative ? "E-" : "E") + text.substr(digits);
-}
+// The general form with up to 18 significant digits ("1E-7", "1E20").
+std::string Number(double v) { return FloatToStr(v, 18); }
 bool IsZero(double v) { return std::fabs(v) <= 1e-12; }
 } // namespace
 

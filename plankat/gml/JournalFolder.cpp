@@ -1,23 +1,8 @@
 #include "plankat/gml/JournalFolder.h"
 
-#include "plankat/support/Exceptions.h"
-#include "plankat/support/Files.h"
-#include "plankat/support/Text.h"
-
 #include <ctime>
-#include <filesystem>
 
 namespace Plankat {
-
-std::string GmlJournalFolder(const std::string& aName)
-{
-    std::filesystem::path folder = std::filesystem::path(UserBaseFolder("XDG_DATA_HOME", ".local/share")) / aName;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        throw EInOutError(Format("Не удалось создать папку \"%s\": %s", {folder.string(), ec.message()}));
-    return folder.string();
-}
 
 std::string LocalTimeText(const char* aFormat)
 {

@@ -111,18 +111,15 @@ TStatusStylesAnalysis::~TStatusStylesAnalysis()
 void TStatusStylesAnalysis::DiscardChanges()
 {
     auto changed = std::move(FChangedStyles);
-    FChangedStyles.clear();
+    FChangedStyles.clear(); // a moved-from map is valid but unspecified
     for (auto& [id, style] : changed)
         style->DropChanges();
 }
 
 ZPtr<IZemisStyle> TStatusStylesAnalysis::StyleOf(IZemisDb& aDb, const TMetaClass& aStyleClass)
 {
-    const std::string& id = aStyleClass.FZemisLink->FId;
-    for (const auto& [changedId, style] : FChangedStyles)
-        if (changedId == id)
-            return style;
-    return HostStyle(aDb, aStyleClass);
+    auto changed = FChangedStyles.find(aStyleClass.FZemisLink->FId);
+    return changed != FChangedStyles.end() ? changed->second : HostStyle(aDb, aStyleClass);
 }
 
 void TStatusStylesAnalysis::Add(const std::string& aStyleId, const std::string& aStyleName, TStyleErrorType aType,
@@ -230,7 +227,7 @@ void TStatusStylesAnalysis::Save(const std::string& aFileName)
     // Stored only now that the sets that hold the status painters are safe in the file. A style that
     // fails stays kept here, so a second save can store it.
     while (!FChangedStyles.empty()) {
-        FChangedStyles.front().second->Update();
+        FChangedStyles.begin()->second->Update();
         FChangedStyles.erase(FChangedStyles.begin());
     }
 }
@@ -266,7 +263,7 @@ std::string TStatusStylesAnalysis::RemoveStatusPainters()
             return;
         }
         // Not stored here: Save stores it once the user saves the sets.
-        FChangedStyles.emplace_back(id, style);
+        FChangedStyles[id] = style;
     });
     return "Удалены вспомогательные стили статусов";
 }

@@ -5,6 +5,7 @@
 #include "plankat/classifier/Classifier.h"
 #include "plankat/classifier/ClassifierMetaClassStyles.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,9 +90,9 @@ private:
     std::shared_ptr<TClassifier> FClassifier;
     std::shared_ptr<TClassifierMetaClassStyles> FStyles;
     std::vector<TStyleErrors> FFindings;
-    // Styles changed by RemoveStatusPainters, in the order they were changed: the host hands out a
-    // fresh style per lookup, so the change lives only in these objects until Save.
-    std::vector<std::pair<std::string, ZPtr<IZemisStyle>>> FChangedStyles;
+    // Styles changed by RemoveStatusPainters, by id: the host hands out a fresh style per lookup, so
+    // the change lives only in these objects until Save.
+    std::map<std::string, ZPtr<IZemisStyle>> FChangedStyles;
     int FErrorCount = 0;
     int FWarningCount = 0;
     int FStylesCount = 0;

@@ -113,7 +113,7 @@ TBoxTextResult ParseBoxText(std::string_view aText, TBoxNumbers& aBox)
         return TBoxTextResult::NotFourWords;
     double v[4];
     for (size_t i = 0; i < 4; ++i)
-        if (!TryStrToFloat(ReplaceAll(words[i], ",", "."), v[i]) || !std::isfinite(v[i]))
+        if (!TryStrToFloat(words[i], v[i]) || !std::isfinite(v[i]))
             return TBoxTextResult::NotNumbers;
     aBox = {v[0], v[1], v[2], v[3]};
     return TBoxTextResult::Parsed;

@@ -54,7 +54,7 @@ struct TCommandLine {
 
 // A word starting with "-" (other than "-" itself) names an option; "--" ends the options, every
 // word after it is positional. An unknown option, a missing value or (unless RepeatsReplace) an
-// option given twice raises EUsageError with the spec's wording.
+// option given twice raises EUsageError in the wording aSpec gives.
 TCommandLine ParseCommandLine(const std::vector<std::string>& anArgs, const TOptionSpec& aSpec);
 
 // A command as RunCommand runs it.

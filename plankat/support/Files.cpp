@@ -43,4 +43,14 @@ std::string UserBaseFolder(const char* anEnvironment, const char* aBelowHome)
     return std::filesystem::temp_directory_path().string();
 }
 
+std::string UserDataFolder(const std::string& aName)
+{
+    std::filesystem::path folder = std::filesystem::path(UserBaseFolder("XDG_DATA_HOME", ".local/share")) / aName;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        throw EInOutError(Format("Не удалось создать папку \"%s\": %s", {folder.string(), ec.message()}));
+    return folder.string();
+}
+
 } // namespace Plankat

@@ -20,5 +20,8 @@ void WriteFileReplacing(const std::string& aPath, std::string_view aText);
 // "XDG_CONFIG_HOME") when it is set, else $HOME/aBelowHome (".local/share", ".config"), else the
 // temporary folder.
 std::string UserBaseFolder(const char* anEnvironment, const char* aBelowHome);
+// The folder aName under the user's data folder (UserBaseFolder of "XDG_DATA_HOME"), created when
+// missing; raises EInOutError "Не удалось создать папку \"%s\"" when it cannot be.
+std::string UserDataFolder(const std::string& aName);
 
 } // namespace Plankat

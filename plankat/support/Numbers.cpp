@@ -187,9 +187,9 @@ char UserDecimalSeparator()
     return conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point[0] : '.';
 }
 
-std::string FloatToStr(double aValue)
+std::string FloatToStr(double aValue, int aSignificantDigits)
 {
-    std::string s = FormatGeneral(aValue, 15);
+    std::string s = FormatGeneral(aValue, aSignificantDigits);
     // "%g" writes "1e+20"; the runtime library's general form writes "1E20".
     size_t e = s.find('e');
     if (e != std::string::npos) {
@@ -219,10 +219,10 @@ bool TryEditTextToNumber(const std::string& aText, double& aValue)
     return TryStrToFloat(Trim(aText), aValue) && std::isfinite(aValue);
 }
 
-namespace {
+double RadiansToDegrees(double aRadians) { return aRadians * 180.0 / std::numbers::pi; }
+double DegreesToRadians(double aDegrees) { return aDegrees * std::numbers::pi / 180.0; }
 
-double ToDegrees(double aRadians) { return aRadians * 180.0 / std::numbers::pi; }
-double ToRadians(double aDegrees) { return aDegrees * std::numbers::pi / 180.0; }
+namespace {
 
 bool IsDMSMark(const std::string& aText, size_t anAt, size_t& aLength)
 {
@@ -243,7 +243,7 @@ std::string AngleToDMSEditText(double anAngle, int aDecimals)
     const bool negative = anAngle < 0;
     const double scale = std::pow(10.0, aDecimals);
     // Whole units of the last shown seconds place, so rounding carries into minutes and degrees.
-    const double units = std::round(std::fabs(ToDegrees(anAngle)) * 3600.0 * scale);
+    const double units = std::round(std::fabs(RadiansToDegrees(anAngle)) * 3600.0 * scale);
     const double unitsPerMinute = 60.0 * scale;
     const double degrees = std::floor(units / (60.0 * unitsPerMinute));
     const double rest = units - degrees * 60.0 * unitsPerMinute;
@@ -299,7 +299,7 @@ bool TryDMSEditTextToAngle(const std::string& aText, double& anAngle)
     if (values[1] >= 60 || values[2] >= 60)
         return false;
     const double degrees = values[0] + values[1] / 60.0 + values[2] / 3600.0;
-    anAngle = ToRadians(negative ? -degrees : degrees);
+    anAngle = DegreesToRadians(negative ? -degrees : degrees);
     return true;
 }
 

@@ -25,8 +25,8 @@ bool TryHexToInt(std::string_view aText, int64_t& aValue);
 bool TryStrToFloat(std::string_view aText, double& aValue);
 // Throws EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(std::string_view aText);
-// The general form with up to 15 significant digits and "." ("1.5", "0.1", "1E20").
-std::string FloatToStr(double aValue);
+// The general form with up to aSignificantDigits significant digits and "." ("1.5", "0.1", "1E20").
+std::string FloatToStr(double aValue, int aSignificantDigits = 15);
 // The printf forms in the "C" locale, whatever the process's locale is:
 // FormatFixed(x, 8) == "%.8f", FormatGeneral(x, 15) == "%.15g", FormatScientific(x, 15) == "%.15E".
 std::string FormatFixed(double aValue, int aDecimals);
@@ -52,5 +52,8 @@ std::string AngleToDMSEditText(double anAngle, int aDecimals);
 // Reads "D°M'S\"" (minutes and seconds optional, blanks or the marks ° ' " ′ ″ : between the parts,
 // "." or "," in each part, an optional sign in front); minutes and seconds must be below 60.
 bool TryDMSEditTextToAngle(const std::string& aText, double& anAngle);
+// Angles between the units the editors show and the radians the model keeps.
+double RadiansToDegrees(double aRadians);
+double DegreesToRadians(double aDegrees);
 
 } // namespace Plankat

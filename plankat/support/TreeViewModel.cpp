@@ -104,7 +104,7 @@ void TWordsTreeViewFilter::Accept(TTreeViewNode& aNode, TFilterThreeState& anAcc
     if (FWordsFilter.Text().empty())
         anAccept = ftsUnknown;
     else
-        anAccept = FWordsFilter.Matches(aNode.Caption()) ? ftsAccept : ftsNotAccept;
+        anAccept = Matches(aNode) ? ftsAccept : ftsNotAccept;
 }
 
 void TWordsTreeViewFilter::SetText(const std::string& aText)

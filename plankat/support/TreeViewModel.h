@@ -101,13 +101,18 @@ private:
     std::vector<std::string> FWords;
 };
 
-// Accepts nodes whose caption matches the words; no opinion while the text is empty.
+// Accepts nodes that match the words (by default, by their caption); no opinion while the text is
+// empty.
 class TWordsTreeViewFilter : public TTreeViewFilter {
 public:
     void Accept(TTreeViewNode& aNode, TFilterThreeState& anAccept) override;
     const std::string& Text() const { return FWordsFilter.Text(); }
     // A different text notifies a change.
     void SetText(const std::string& aText);
+
+protected:
+    virtual bool Matches(const TTreeViewNode& aNode) const { return FWordsFilter.Matches(aNode.Caption()); }
+    const TWordsFilter& Words() const { return FWordsFilter; }
 
 private:
     TWordsFilter FWordsFilter;

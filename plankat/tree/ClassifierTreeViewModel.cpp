@@ -109,26 +109,9 @@ bool TMetaClassViewNode::IsSubStyleNode() const
 bool TClassiferWordFilter::Matches(const TTreeViewNode& aNode) const
 {
     const TMetaClassViewNode* node = AsClassNode(&aNode);
-    return FWordsFilter.Matches(node ? node->FilterText() : aNode.Caption());
-}
-
-void TClassiferWordFilter::Accept(TTreeViewNode& aNode, TFilterThreeState& anAccept)
-{
-    if (FWordsFilter.Text().empty()) {
-        anAccept = ftsUnknown;
-        return;
-    }
-    bool matches = Matches(aNode);
-    const TMetaClassViewNode* node = AsClassNode(&aNode);
-    if (!matches && node && node->IsSubStyleNode() && aNode.FParent)
-        matches = Matches(*aNode.FParent);
-    anAccept = matches ? ftsAccept : ftsNotAccept;
-}
-
-void TClassiferWordFilter::SetText(const std::string& aText)
-{
-    if (FWordsFilter.SetText(aText))
-        Changed();
+    if (!node)
+        return TWordsTreeViewFilter::Matches(aNode);
+    return Words().Matches(node->FilterText()) || (node->IsSubStyleNode() && aNode.FParent && Matches(*aNode.FParent));
 }
 
 // ---- model ----
@@ -169,6 +152,15 @@ void TClassifierTreeViewModel::Reload()
 TMetaClassViewNode* TClassifierTreeViewModel::FindClassNode(const TMetaClass* aClass) const
 {
     return dynamic_cast<TMetaClassViewNode*>(FindNodeViewFromObject(aClass));
+}
+
+void TClassifierTreeViewModel::ToggleVisible(TTreeViewNode& aNode)
+{
+    auto* node = dynamic_cast<TMetaClassViewNode*>(&aNode);
+    if (!node)
+        return;
+    node->ToggleVisible();
+    NodeChanged(*node);
 }
 
 bool TClassifierTreeViewModel::IsBold(const TTreeViewNode& aNode, bool aFiltering) const

@@ -100,17 +100,9 @@ using TMetaClassViewStyleNode = TMetaClassViewHostNode<IZemisStyleView>;
 // The word filter of the panel's and the export wizard's trees (the module's TWordsFilter): no
 // opinion while the text is empty; otherwise a class node is accepted when its filter text matches,
 // or, for a style shown under its class, when the class's matches. Other nodes match by caption.
-class TClassiferWordFilter : public TTreeViewFilter {
-public:
-    void Accept(TTreeViewNode& aNode, TFilterThreeState& anAccept) override;
-    const std::string& Text() const { return FWordsFilter.Text(); }
-    // A different text notifies a change.
-    void SetText(const std::string& aText);
-
-private:
-    bool Matches(const TTreeViewNode& aNode) const;
-
-    TWordsFilter FWordsFilter;
+class TClassiferWordFilter : public TWordsTreeViewFilter {
+protected:
+    bool Matches(const TTreeViewNode& aNode) const override;
 };
 
 class TClassifierTreeViewModel : public TTreeViewModel {
@@ -130,6 +122,9 @@ public:
     void Reload();
 
     TMetaClassViewNode* FindClassNode(const TMetaClass* aClass) const;
+    // Switches a class node's object in the map view on or off and redraws the node; a host error
+    // raises. Other nodes are left alone.
+    void ToggleVisible(TTreeViewNode& aNode);
 
     // Drawn bold: while a filter is typed, what the filter's bold rule says; otherwise sections and
     // subsections.

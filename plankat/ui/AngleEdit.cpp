@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 
-#include <numbers>
-
 namespace Plankat {
 
 namespace {
@@ -19,9 +17,6 @@ namespace {
 const int cPrecision = 14;
 // Seconds to 7 places keep 14 significant digits for angles of up to 359°.
 const int cSecondDecimals = 7;
-
-double ToDegrees(double aRadians) { return aRadians * 180.0 / std::numbers::pi; }
-double ToRadians(double aDegrees) { return aDegrees * std::numbers::pi / 180.0; }
 
 class TDMSEdit : public TCheckedLineEdit {
 public:
@@ -66,7 +61,7 @@ TAngleEdit::TAngleEdit(QWidget* aParent)
         double degrees = 0;
         std::string error;
         if (FDegrees->TryGetValue(degrees, error))
-            FAngle = ToRadians(degrees);
+            FAngle = DegreesToRadians(degrees);
     });
     connect(FRadians, &TCheckedLineEdit::Edited, this, [this] {
         double radians = 0;
@@ -91,7 +86,7 @@ TAngleEdit::TAngleEdit(QWidget* aParent)
 void TAngleEdit::ShowAngle()
 {
     static_cast<TDMSEdit*>(FDMS)->SetAngle(FAngle);
-    FDegrees->SetValue(ToDegrees(FAngle));
+    FDegrees->SetValue(RadiansToDegrees(FAngle));
     FRadians->SetValue(FAngle);
 }
 

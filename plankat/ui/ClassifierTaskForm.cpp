@@ -240,13 +240,10 @@ void TClassifierTaskForm::EditParameters()
 
 void TClassifierTaskForm::NodeImageClicked(const QModelIndex& anIndex)
 {
-    TMetaClassViewNode* node = ClassNode(FTreeViewControl->NodeOf(anIndex));
+    TTreeViewNode* node = FTreeViewControl->NodeOf(anIndex);
     if (!node)
         return;
-    Guarded([&] {
-        node->ToggleVisible();
-        FTreeViewModel->NodeChanged(*node);
-    });
+    Guarded([&] { FTreeViewModel->ToggleVisible(*node); });
 }
 
 void TClassifierTaskForm::NodeDoubleClicked(const QModelIndex& anIndex)

@@ -200,12 +200,11 @@ void TExportForm::BuildTreePage(QWidget* aPage)
     // toggles that, as in the panel.
     FTreeControl->FImages = PanelImages();
     connect(FTree, &TClassifierTreeView::ImageClicked, this, [this](const QModelIndex& anIndex) {
-        auto* node = dynamic_cast<TMetaClassViewNode*>(FTreeControl->NodeOf(anIndex));
+        TTreeViewNode* node = FTreeControl->NodeOf(anIndex);
         if (!node)
             return;
         try {
-            node->ToggleVisible();
-            FTreeModel->NodeChanged(*node);
+            FTreeModel->ToggleVisible(*node);
         } catch (const std::exception& e) {
             UserQuestions().ShowError(this, ToQString(e.what()));
         }

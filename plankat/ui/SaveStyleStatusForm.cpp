@@ -23,8 +23,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
-
 namespace Plankat {
 
 namespace {
@@ -146,10 +144,11 @@ void TSaveStyleStatusForm::Save()
 
 std::string TSaveStyleStatusForm::StatusStylesFolder()
 {
-    std::filesystem::path folder = std::filesystem::path(UserBaseFolder("XDG_DATA_HOME", ".local/share")) / "Plankat";
-    std::error_code ignored; // the dialog then opens where it can
-    std::filesystem::create_directories(folder, ignored);
-    return folder.string();
+    try {
+        return UserDataFolder("Plankat");
+    } catch (const EInOutError&) {
+        return UserBaseFolder("XDG_DATA_HOME", ".local/share"); // the dialog opens where it can
+    }
 }
 
 void TSaveStyleStatusForm::RemoveStatusPainters()

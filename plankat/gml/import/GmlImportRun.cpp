@@ -21,7 +21,7 @@ TGmlImportRun::TGmlImportRun(const TZemisAPIHelper* aHelper, const TMetaClasses&
                              const TImportSettings& aSettings)
     : FHelper(aHelper), FClasses(aClasses), FSettings(aSettings)
 {
-    std::filesystem::path folder = GmlJournalFolder("ImportGml");
+    std::filesystem::path folder = UserDataFolder("ImportGml");
     std::string stamp = LocalTimeText("%d_%m_%Y %H_%M_%S");
     FLogFileName = (folder / Format("ImportGMLLog_%s.txt", {stamp})).string();
     FErrorsLogFileName = (folder / Format("ImportGMLErrorsLog_%s.txt", {stamp})).string();

@@ -83,31 +83,33 @@ std::string TGmlImporter::StyleIdOfCode(const std::string& aCode, TGmlGeometryTy
 
 void TGmlImporter::JournalDroppedKinds(const TFeatureMember& aMember, TGmlGeometryType aStored)
 {
-    // The kinds the member carries and its type allows, other than the one stored.
-    TGmlGeometryTypes allowed = aMember.GetGeometryTypes();
-    std::string dropped;
-    auto drop = [&](TGmlGeometryType aKind, bool aCarried, const char* aWord) {
-        if (!aCarried || aKind == aStored)
-            return;
-        if (!dropped.empty())
-            dropped += ", ";
-        dropped += aWord;
-    };
-    drop(TGmlGeometryType::gtPolygon,
+    // The kinds the member carries and its type allows, other than the one stored. (A curve type
+    // carries polygons too.)
+    const TGmlGeometryTypes allowed = aMember.GetGeometryTypes();
+    const struct {
+        TGmlGeometryType Kind;
+        bool Carried;
+        const char* Word;
+    } kinds[] = {
+        {TGmlGeometryType::gtPolygon,
          (Contains(allowed, TGmlGeometryType::gtPolygon) || Contains(allowed, TGmlGeometryType::gtCurve)) &&
              !aMember.MultiPolygon.PolygonMembers.empty(),
-         "полигоны");
-    drop(TGmlGeometryType::gtLineString,
-         Contains(allowed, TGmlGeometryType::gtLineString) && !aMember.MultiLineString.LineStringMembers.empty(), "линии");
-    drop(TGmlGeometryType::gtPoint, Contains(allowed, TGmlGeometryType::gtPoint) && !aMember.MultiPoint.PointMembers.empty(),
-         "точки");
+         "полигоны"},
+        {TGmlGeometryType::gtLineString,
+         Contains(allowed, TGmlGeometryType::gtLineString) && !aMember.MultiLineString.LineStringMembers.empty(), "линии"},
+        {TGmlGeometryType::gtPoint, Contains(allowed, TGmlGeometryType::gtPoint) && !aMember.MultiPoint.PointMembers.empty(),
+         "точки"},
+    };
+    std::string stored, dropped;
+    for (const auto& k : kinds) {
+        if (k.Kind == aStored)
+            stored = k.Word;
+        else if (k.Carried)
+            dropped += (dropped.empty() ? "" : ", ") + std::string(k.Word);
+    }
     if (!dropped.empty())
         FErrors.push_back(Format("У объекта \"%s\" в слое \"%s\" геометрия разных типов: сохранены %s, не импортированы %s",
-                                 {aMember.GLOBALID, aMember.GetName(),
-                                  aStored == TGmlGeometryType::gtPolygon      ? "полигоны"
-                                  : aStored == TGmlGeometryType::gtLineString ? "линии"
-                                                                              : "точки",
-                                  dropped}));
+                                 {aMember.GLOBALID, aMember.GetName(), stored, dropped}));
 }
 
 const std::string& TGmlImporter::StyleIdOf(const std::string& aCode, TGmlGeometryType aKind)
